@@ -1,0 +1,46 @@
+# The two commands of the README, and the sanitizer and fuzzing runs CI adds.
+#   make run   installs what is missing, builds, starts the viewer on a sample
+#   make test  installs what is missing, builds, runs every test
+PRESET ?= release
+JOBS ?= $(shell nproc)
+SAMPLE ?= samples/pixolo-demo.gif
+FUZZ_SECONDS ?= 120
+
+.PHONY: deps build run test test-asan test-tsan fuzz-regress fuzz clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	./build/bin/pixolo $(SAMPLE)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# The threading tests (painters, drawing, the toolkit's threads) under ThreadSanitizer.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS) -L threads
+
+# The fuzz targets over their kept inputs, then a timed fuzzing run.
+fuzz-regress: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz.sh regress
+
+fuzz: fuzz-regress
+	scripts/fuzz.sh run $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build build-debug build-asan build-tsan build-fuzz

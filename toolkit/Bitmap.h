@@ -1,0 +1,122 @@
+// TBitmap: an in-memory raster picture with its own pixel format.
+//
+// Pixels are stored top-down. Each row is padded to a multiple of 4 bytes
+// (the DIB rule). 32-bit pixels are bytes B, G, R, X with X written as 0xFF,
+// so Qt's QImage::Format_RGB32 can wrap the memory without a copy; 24-bit are
+// B, G, R; 16-bit are 5-6-5 and 15-bit 5-5-5 (little-endian words, blue in the
+// low bits); 8 bits and fewer are indexes into the colour table, which is the
+// bitmap's palette. In 1- and 4-bit rows the leftmost pixel is in the high bits.
+//
+// pfDevice means "whatever the screen has": 32 bits per pixel on a true-colour
+// screen, 8 bits with the halftone palette when the toolkit poses as a palette
+// display (Screen.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "toolkit/Graphic.h"
+
+namespace pixolo {
+
+enum class TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+// Bits per pixel of a format (pfDevice resolves to the screen's format).
+int BitsPerPixel(TPixelFormat format);
+TPixelFormat ResolveDeviceFormat(TPixelFormat format);
+
+// Bytes of one row of n pixels of the given bits, rounded up to align bits.
+constexpr int AlignedRowBytes(int n, int bits, int align) {
+  return static_cast<int>(((static_cast<std::int64_t>(n) * bits + align - 1) & ~static_cast<std::int64_t>(align - 1)) / 8);
+}
+
+class TCanvas;
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf32bit);
+  ~TBitmap() override;
+
+  // --- TGraphic -----------------------------------------------------------------
+  void Assign(const TPersistent* source) override;
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  bool GetEmpty() const override { return width_ == 0 || height_ == 0; }
+  int GetWidth() const override { return width_; }
+  int GetHeight() const override { return height_; }
+  void SetWidth(int value) override { SetSize(value, height_); }
+  void SetHeight(int value) override { SetSize(width_, value); }
+  HPALETTE GetPalette() override { return palette_; }
+  // For 8 bits and fewer the palette is the colour table; above that it is kept
+  // as the palette the bitmap is shown with on a palette display.
+  void SetPalette(HPALETTE value) override;
+  // Reads a Windows BMP file: core, info, V4 and V5 headers; 1, 4, 8, 16, 24
+  // and 32 bits; uncompressed, RLE4, RLE8 and bit fields; bottom-up and top-down.
+  void LoadFromStream(TStream& stream) override;
+  // Writes a BMP file in the bitmap's own format.
+  void SaveToStream(TStream& stream) override;
+  void LoadFromClipboardFormat(TClipboardFormat format, THandle data, HPALETTE palette) override;
+  void SaveToClipboardFormat(TClipboardFormat& format, THandle& data, HPALETTE& palette) override;
+
+  // --- geometry and format ------------------------------------------------------
+  // New pixels are zero (black, or colour index 0). Contents are kept where
+  // the old and new areas overlap.
+  void SetSize(int width, int height);
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts the pixels into the new format (colour matching against the
+  // palette when going down to 8 bits or fewer).
+  void SetPixelFormat(TPixelFormat format);
+  int BitCount() const { return BitsPerPixel(format_); }
+  int Stride() const { return stride_; }
+  // Raises EInvalidGraphicOperation "Bereichsüberschreitung bei Zeilenindex"
+  // for a row outside 0 .. height-1.
+  std::uint8_t* ScanLine(int row);
+  const std::uint8_t* ScanLine(int row) const;
+  std::span<std::uint8_t> Bits() { return {pixels_.get(), BitsSize()}; }
+  std::span<const std::uint8_t> Bits() const { return {pixels_.get(), BitsSize()}; }
+
+  // The colour of a pixel (palette formats resolve through the colour table).
+  TColor PixelColor(int x, int y) const;
+  // Colour table of a palette format; empty for direct formats without palette.
+  std::span<const TPaletteEntry> ColorTable() const;
+
+  bool Monochrome() const { return format_ == TPixelFormat::pf1bit; }
+
+  // The colour left out when the bitmap is drawn transparently: the colour of
+  // the bottom-left pixel.
+  TColor TransparentColor() const;
+  // A 1-bit mask of the bitmap, bit 1 where the pixel has TransparentColor.
+  // Built on demand and kept until the pixels change.
+  const TBitmap& MaskHandle();
+
+  TCanvas& Canvas();
+
+  // Upper limit of pixel memory for one bitmap; larger sizes fail with
+  // EOutOfMemory before anything is allocated.
+  static std::int64_t MaxPixelBytes();
+  static void SetMaxPixelBytes(std::int64_t bytes);
+
+  // Called by the canvas after it changed pixels.
+  void PixelsChanged();
+
+ private:
+  std::size_t BitsSize() const { return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_); }
+  void Reallocate(int width, int height, TPixelFormat format, bool keep);
+
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+  TPixelFormat format_ = TPixelFormat::pfDevice;
+  std::unique_ptr<std::uint8_t[]> pixels_;
+  HPALETTE palette_;
+  std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<TBitmap> mask_;
+};
+
+// A monochrome bitmap (1 bit, black = 0 and white = 1) from rows of packed bits.
+// sourceRowBytes is the length of one source row (16-bit aligned rows, as a
+// device-dependent mask bitmap is made, use ((width + 15) / 16) * 2).
+std::unique_ptr<TBitmap> CreateMonoBitmap(int width, int height, const std::uint8_t* bits, int sourceRowBytes);
+
+}  // namespace pixolo

@@ -1,0 +1,19 @@
+#include "toolkit/Exceptions.h"
+
+#include "toolkit/Messages.h"
+
+namespace pixolo {
+
+EAbort::EAbort() : ExceptionOf(msg::SOperationAborted) {}
+EOutOfMemory::EOutOfMemory() : ExceptionOf(msg::SOutOfMemory) {}
+EInvalidCast::EInvalidCast() : ExceptionOf(msg::SInvalidCast) {}
+
+void RaiseAssignError(const std::string& sourceName, const std::string& destName) {
+  throw EConvertError(Format(msg::SAssignError, sourceName.c_str(), destName.c_str()));
+}
+
+void RaiseListIndexError(long index) {
+  throw EListError(Format(msg::SListIndexError, static_cast<int>(index)));
+}
+
+}  // namespace pixolo

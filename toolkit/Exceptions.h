@@ -1,0 +1,109 @@
+// The toolkit's exception family. Every failure the viewer shows is one of
+// these; EAbort is the silent one that error boxes skip. Exceptions can be
+// cloned and re-thrown as their own class, so a failure caught on one thread
+// can be carried to another.
+#pragma once
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace pixolo {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  virtual std::unique_ptr<Exception> Clone() const { return std::make_unique<Exception>(*this); }
+  [[noreturn]] virtual void Rethrow() const { throw *this; }
+
+ private:
+  std::string message_;
+};
+
+// Declares a member of the family with the cloning it needs; a class template
+// instead of a macro keeps every class a real, named type.
+template <class Self, class Base>
+class ExceptionOf : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Exception> Clone() const override {
+    return std::make_unique<Self>(static_cast<const Self&>(*this));
+  }
+  [[noreturn]] void Rethrow() const override { throw static_cast<const Self&>(*this); }
+};
+
+class EAbort : public ExceptionOf<EAbort, Exception> {
+ public:
+  EAbort();
+  using ExceptionOf::ExceptionOf;
+};
+class EInvalidGraphic : public ExceptionOf<EInvalidGraphic, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EInvalidGraphicOperation : public ExceptionOf<EInvalidGraphicOperation, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EOutOfResources : public ExceptionOf<EOutOfResources, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EOutOfMemory : public ExceptionOf<EOutOfMemory, Exception> {
+ public:
+  EOutOfMemory();
+  using ExceptionOf::ExceptionOf;
+};
+class EListError : public ExceptionOf<EListError, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EInvalidCast : public ExceptionOf<EInvalidCast, Exception> {
+ public:
+  EInvalidCast();
+  using ExceptionOf::ExceptionOf;
+};
+class EConvertError : public ExceptionOf<EConvertError, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EStreamError : public ExceptionOf<EStreamError, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EReadError : public ExceptionOf<EReadError, EStreamError> {
+  using ExceptionOf::ExceptionOf;
+};
+class EWriteError : public ExceptionOf<EWriteError, EStreamError> {
+  using ExceptionOf::ExceptionOf;
+};
+class EFOpenError : public ExceptionOf<EFOpenError, EStreamError> {
+  using ExceptionOf::ExceptionOf;
+};
+class EFCreateError : public ExceptionOf<EFCreateError, EStreamError> {
+  using ExceptionOf::ExceptionOf;
+};
+class EClipboardException : public ExceptionOf<EClipboardException, Exception> {
+  using ExceptionOf::ExceptionOf;
+};
+class EJPEG : public ExceptionOf<EJPEG, EInvalidGraphic> {
+  using ExceptionOf::ExceptionOf;
+};
+
+// printf-style formatting of the fixed message templates (only %s and %d are used).
+template <class... Args>
+std::string Format(const char* pattern, Args... args) {
+  const int length = std::snprintf(nullptr, 0, pattern, args...);
+  if (length <= 0) return pattern;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, args...);
+  return text;
+}
+
+// The assignment failure of TPersistent: "<source> kann nicht zu  <dest> zugewiesen werden".
+[[noreturn]] void RaiseAssignError(const std::string& sourceName, const std::string& destName);
+
+// The list index failure shared by every owned list.
+[[noreturn]] void RaiseListIndexError(long index);
+
+}  // namespace pixolo

@@ -1,0 +1,71 @@
+#include "toolkit/Graphic.h"
+
+#include "toolkit/Messages.h"
+#include "toolkit/Streams.h"
+
+namespace pixolo {
+
+void TGraphic::Changed(TObject*) {
+  modified_ = true;
+  if (OnChange) OnChange(this);
+}
+
+bool TGraphic::Equals(const TGraphic* graphic) const {
+  if (graphic == this) return true;
+  if (graphic == nullptr || typeid(*graphic) != typeid(*this)) return false;
+  if (GetEmpty() || graphic->GetEmpty()) return GetEmpty() && graphic->GetEmpty();
+  // Same class and both non-empty: compare the saved forms.
+  TMemoryStream mine;
+  TMemoryStream theirs;
+  const_cast<TGraphic*>(this)->WriteData(mine);
+  const_cast<TGraphic*>(graphic)->WriteData(theirs);
+  return mine.Size() == theirs.Size() &&
+         std::equal(mine.Bytes().begin(), mine.Bytes().end(), theirs.Bytes().begin());
+}
+
+HPALETTE TGraphic::GetPalette() { return nullptr; }
+
+void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
+
+void TGraphic::SetPalette(HPALETTE) {}
+
+void TGraphic::SetTransparent(bool value) {
+  if (value == transparent_) return;
+  transparent_ = value;
+  Changed(this);
+}
+
+void TGraphic::WriteData(TStream& stream) { SaveToStream(stream); }
+
+void TGraphic::LoadFromFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmCreate);
+  SaveToStream(stream);
+}
+
+void TGraphic::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
+  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+}
+
+void TGraphic::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
+  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+}
+
+void TGraphic::SetModified(bool value) {
+  if (value) {
+    Changed(this);
+  } else {
+    modified_ = false;
+  }
+}
+
+void TGraphic::Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
+                        const TRect& r, const std::string& msg) {
+  if (OnProgress) OnProgress(sender, stage, percentDone, redrawNow, r, msg);
+}
+
+}  // namespace pixolo

@@ -1,0 +1,25 @@
+// The toolkit's user-visible texts. Each text lives here once; the wording is
+// fixed (note the two blanks in SAssignError and the trailing full stops).
+#pragma once
+
+namespace pixolo::msg {
+
+inline constexpr const char* SUnknownExtension = "Unbekannte Bilddateierweiterung (.%s)";
+inline constexpr const char* SFOpenError = "Datei %s kann nicht geöffnet werden";
+inline constexpr const char* SFCreateError = "Datei %s kann nicht erstellt werden";
+inline constexpr const char* SAssignError = "%s kann nicht zu  %s zugewiesen werden";
+inline constexpr const char* SScanLine = "Bereichsüberschreitung bei Zeilenindex";
+inline constexpr const char* SOutOfResources = "Systemressourcen erschöpft.";
+inline constexpr const char* SUnknownClipboardFormat = "Format der Zwischenablage wird nicht unterstützt";
+inline constexpr const char* SJPEGError = "JPEG error #%d";
+inline constexpr const char* SOutOfMemory = "Zu wenig Arbeitsspeicher.";
+inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig.";
+inline constexpr const char* SListIndexError = "Listenindex überschreitet das Maximum (%d)";
+inline constexpr const char* SInvalidCast = "Ungültige Typumwandlung";
+inline constexpr const char* SReadError = "Stream-Lesefehler";
+inline constexpr const char* SWriteError = "Stream-Schreibfehler";
+inline constexpr const char* SOperationAborted = "Vorgang abgebrochen";
+inline constexpr const char* SInvalidGraphicOperation = "Ungültige Grafikoperation";
+inline constexpr const char* SNoCanvasTarget = "Zeichenfläche ist nicht verfügbar";
+
+}  // namespace pixolo::msg
