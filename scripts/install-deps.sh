@@ -9,10 +9,12 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
   qt6-base-dev libgl-dev
+  # independent decoders and writers the tests compare against
+  libjpeg-turbo-progs imagemagick gifsicle
 )
-# Extra tools: the checks against independent decoders and the viewer under Xvfb.
-if [[ "${1:-}" == "--with-tools" ]]; then
-  packages+=(libjpeg-turbo-progs imagemagick gifsicle xvfb xauth)
+# For looking at the real window by hand: a virtual X server.
+if [[ "${1:-}" == "--with-xvfb" ]]; then
+  packages+=(xvfb xauth)
 fi
 
 missing=()
