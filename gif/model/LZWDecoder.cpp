@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -28,13 +29,24 @@ constexpr int kMaxRows = 65536;
 // back their fill value when decoding ends.
 constexpr int kCopySlack = 16;
 
+// A table entry as the fast decoder keeps it: where its string can be copied
+// from (in the frame buffer, or in the literal bytes), its length, and the
+// code it extends (kept for a switch to the classic walk).
+struct Entry {
+  const std::uint8_t* Ptr;
+  std::uint32_t Len;
+  std::uint32_t Prefix;
+};
+
 // Everything decoding needs beyond a few counters, kept per thread and reused,
 // so that decoding a frame allocates nothing.
 struct Workspace {
+  std::array<Entry, kTableSize> Entries;
+  // Byte i is literal i's pixel (its low 8 bits), with room for a 16-byte read.
+  std::array<std::uint8_t, kTableSize + kCopySlack> Literals;
+  // The classic table, filled from Entries when the classic walk takes over.
   std::array<std::uint16_t, kTableSize> Prefix;
-  std::array<std::uint8_t, kTableSize> Suffix;   // low 8 bits: only they are ever stored as pixels
-  std::array<std::uint32_t, kTableSize> Offset;  // where the entry's string was written
-  std::array<std::uint16_t, kTableSize> Length;
+  std::array<std::uint8_t, kTableSize> Suffix;
   std::array<std::uint8_t, kStackSize> Stack;
   std::array<std::uint8_t, kBitBufferSize> BitBuffer;
   std::array<std::uint8_t, kChunkSize> Chunk;
@@ -126,22 +138,36 @@ class DataSource {
   std::int64_t chunkLength_ = 0;
 };
 
-// Copies a string written earlier (src + len <= dst) to dst, cut at the end of
-// the buffer. Short strings move as one or two 8-byte words when there is room.
-inline void CopyString(std::uint8_t* out, std::int64_t src, std::int64_t dst, int len, std::int64_t total) {
-  std::uint8_t* to = out + dst;
-  const std::uint8_t* from = out + src;
+// Moves 16 bytes through registers: the source may overlap where they land.
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from) {
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, from, 8);
+  std::memcpy(&second, from + 8, 8);
+  std::memcpy(to, &first, 8);
+  std::memcpy(to + 8, &second, 8);
+}
+
+// Copies a string written earlier (ending at or before where it goes) or a
+// literal, cut at the end of the buffer.
+inline void CopyString(std::uint8_t* out, const std::uint8_t* from, std::int64_t dst, std::int64_t len,
+                       std::int64_t total) {
   if (dst + kCopySlack <= total && len <= kCopySlack) {
-    std::uint64_t first;
-    std::uint64_t second;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&second, from + 8, 8);
-    std::memcpy(to, &first, 8);
-    if (len > 8) std::memcpy(to + 8, &second, 8);
+    Copy16(out + dst, from);
     return;
   }
-  const auto n = static_cast<std::size_t>(std::min<std::int64_t>(len, total - dst));
-  std::memcpy(to, from, n);
+  std::memcpy(out + dst, from, static_cast<std::size_t>(std::min(len, total - dst)));
+}
+
+inline std::uint32_t Load32(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+  } else {
+    return bytes[0] | (bytes[1] << 8) | (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+  }
 }
 
 // Row k in stream order belongs at this row of an interlaced frame: rows 0, 8,
@@ -193,19 +219,22 @@ class Decoder {
     nextFree_ = clearCode_ + 2;
     // Literal entries never change; the clear and end entries stay empty.
     for (int i = 0; i < clearCode_; ++i) {
-      ws_.Prefix[static_cast<std::size_t>(i)] = 0;
-      ws_.Suffix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    }
-    for (int i = clearCode_; i < clearCode_ + 2; ++i) {
-      ws_.Prefix[static_cast<std::size_t>(i)] = 0;
-      ws_.Suffix[static_cast<std::size_t>(i)] = 0;
+      const auto at = static_cast<std::size_t>(i);
+      ws_.Literals[at] = static_cast<std::uint8_t>(i);
+      ws_.Entries[at] = {ws_.Literals.data() + i, 1, 0};
     }
     ws_.BitBuffer.fill(0);
+    prevPtr_ = ws_.Literals.data();
   }
 
   // Fills the frame until it is full or the data ends (an end code, or no
   // more bits).
-  void FillFrame();
+  void FillFrame() {
+    while (pos_ < total_) {
+      if (!exact_) RunFast();
+      if (pos_ >= total_ || !Step()) return;
+    }
+  }
   // The one further request after the frame, whose result is thrown away.
   void ExtraRequest();
   std::int64_t Written() const { return pos_; }
@@ -217,13 +246,14 @@ class Decoder {
       return clearCode_;
     }
     if (bitPos_ + width >= bitEnd_ && !NextSubBlock()) return -1;
-    const std::uint8_t* bytes = ws_.BitBuffer.data() + (bitPos_ >> 3);
-    const std::uint32_t gathered = bytes[0] | (bytes[1] << 8) | (static_cast<std::uint32_t>(bytes[2]) << 16);
-    const int code = static_cast<int>((gathered >> (bitPos_ & 7)) & ((1u << width) - 1));
+    const int code = static_cast<int>((Load32(ws_.BitBuffer.data() + (bitPos_ >> 3)) >> (bitPos_ & 7)) &
+                                      ((1u << width) - 1));
     bitPos_ += width;
     return code;
   }
 
+  void RunFast();
+  bool Step();
   bool NextSubBlock();
   int HandleClear();
   void HandleEnd();
@@ -234,13 +264,7 @@ class Decoder {
     ws_.Stack[static_cast<std::size_t>(stackTop_++)] = static_cast<std::uint8_t>(pixel);
   }
   int ExactString(int code);
-  void AddEntry(int prefix, std::uint8_t suffix, std::int64_t offset, int length) {
-    if (nextFree_ > kMaxCode) return;
-    const auto at = static_cast<std::size_t>(nextFree_);
-    ws_.Prefix[at] = static_cast<std::uint16_t>(prefix);
-    ws_.Suffix[at] = suffix;
-    ws_.Offset[at] = static_cast<std::uint32_t>(offset);
-    ws_.Length[at] = static_cast<std::uint16_t>(length);
+  void GrowTable() {
     ++nextFree_;
     if (nextFree_ >= widthLimit_ && widthLimit_ <= kMaxCode) {
       widthLimit_ *= 2;
@@ -261,10 +285,11 @@ class Decoder {
   int codeWidth_ = 0;
   int widthLimit_ = 0;
   int nextFree_ = 0;
-  int firstPixel_ = 0;
   int prevCode_ = 0;
-  std::int64_t prevPos_ = 0;  // where the string of prevCode_ was written
-  int prevLen_ = 0;
+  // The string of prevCode_ as written: its first byte is the classic
+  // decoder's FirstPixel.
+  const std::uint8_t* prevPtr_ = nullptr;
+  std::int64_t prevLen_ = 0;
 
   // Bit reader: BitBuffer[0..1] carry the last two bytes of the previous
   // sub-block, BitBuffer[2..] hold the current one.
@@ -277,12 +302,127 @@ class Decoder {
   // The table holds entries that refer forward or to themselves: decode by
   // walking prefixes through the pixel stack until the next clear.
   bool exact_ = false;
+  int firstPixel_ = 0;  // the classic decoder's, while exact_
   int stackTop_ = 0;
   // Pixels of the last string that did not fit the frame (the classic pixel
-  // stack's leftovers in the fast mode).
+  // stack's leftovers, outside the classic walk).
   std::int64_t leftover_ = 0;
   bool endSkipped_ = false;
 };
+
+// The common case, kept in registers: a code from inside the current
+// sub-block that names a literal or an entry of the table, with room for the
+// whole string. Anything else (the next sub-block, a clear or end code, the
+// entry being defined, the end of the frame) is left to Step.
+void Decoder::RunFast() {
+  const std::uint8_t* bits = ws_.BitBuffer.data();
+  Entry* entries = ws_.Entries.data();
+  std::uint8_t* out = out_;
+  const std::int64_t fastEnd = total_ - kCopySlack;
+  const unsigned clearCode = static_cast<unsigned>(clearCode_);
+  std::int64_t pos = pos_;
+  int bitPos = bitPos_;
+  const int bitEnd = bitEnd_;
+  int width = codeWidth_;
+  std::uint32_t mask = (1u << width) - 1;
+  int nextFree = nextFree_;
+  int widthLimit = widthLimit_;
+  int prevCode = prevCode_;
+  const std::uint8_t* prevPtr = prevPtr_;
+  std::int64_t prevLen = prevLen_;
+  if (firstCall_) return;
+  while (pos <= fastEnd && bitPos + width < bitEnd) {
+    const int code = static_cast<int>((Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask);
+    if (static_cast<unsigned>(code) - clearCode < 2u || code >= nextFree) break;
+    const Entry entry = entries[code];
+    if (entry.Len <= kCopySlack) {
+      Copy16(out + pos, entry.Ptr);
+    } else {
+      if (pos + entry.Len > total_) break;
+      std::memcpy(out + pos, entry.Ptr, entry.Len);
+    }
+    bitPos += width;
+    if (nextFree <= kMaxCode) {
+      entries[nextFree] = {prevPtr, static_cast<std::uint32_t>(prevLen + 1),
+                           static_cast<std::uint32_t>(prevCode)};
+      ++nextFree;
+      if (nextFree >= widthLimit && widthLimit <= kMaxCode) {
+        widthLimit *= 2;
+        ++width;
+        mask = (1u << width) - 1;
+      }
+    }
+    prevCode = code;
+    prevPtr = out + pos;
+    prevLen = entry.Len;
+    pos += entry.Len;
+  }
+  pos_ = pos;
+  bitPos_ = bitPos;
+  codeWidth_ = width;
+  nextFree_ = nextFree;
+  widthLimit_ = widthLimit;
+  prevCode_ = prevCode;
+  prevPtr_ = prevPtr;
+  prevLen_ = prevLen;
+}
+
+// One code, with every rule. False when the data ended (no more bits, or the
+// end code).
+bool Decoder::Step() {
+  const int code = FetchCode(codeWidth_);
+  if (code < 0) return false;
+  if (code == clearCode_) {
+    const int first = HandleClear();
+    if (first < 0) return false;
+    // The code after a clear is a pixel as it stands, even when it is no
+    // literal; then later entries build on it and only the classic walk
+    // gives their strings.
+    out_[pos_] = static_cast<std::uint8_t>(first);
+    prevPtr_ = out_ + pos_++;
+    prevLen_ = 1;
+    if (first >= clearCode_) EnterExact();
+    return true;
+  }
+  if (code == endCode_) {
+    HandleEnd();
+    return false;
+  }
+  if (!exact_ && code > nextFree_) EnterExact();
+  if (exact_) {
+    out_[pos_++] = static_cast<std::uint8_t>(ExactString(code));
+    while (stackTop_ > 0 && pos_ < total_) out_[pos_++] = ws_.Stack[static_cast<std::size_t>(--stackTop_)];
+    return true;
+  }
+  std::int64_t length;
+  if (code < nextFree_) {
+    const Entry& entry = ws_.Entries[static_cast<std::size_t>(code)];
+    length = entry.Len;
+    CopyString(out_, entry.Ptr, pos_, length, total_);
+  } else {
+    // The entry being defined right now: the previous string and its own
+    // first pixel.
+    length = prevLen_ + 1;
+    const std::uint8_t first = *prevPtr_;
+    CopyString(out_, prevPtr_, pos_, prevLen_, total_);
+    if (pos_ + prevLen_ < total_) out_[pos_ + prevLen_] = first;
+  }
+  if (nextFree_ <= kMaxCode) {
+    ws_.Entries[static_cast<std::size_t>(nextFree_)] = {prevPtr_, static_cast<std::uint32_t>(prevLen_ + 1),
+                                                        static_cast<std::uint32_t>(prevCode_)};
+    GrowTable();
+  }
+  prevCode_ = code;
+  prevPtr_ = out_ + pos_;
+  prevLen_ = length;
+  if (length > total_ - pos_) {
+    leftover_ = length - (total_ - pos_);
+    pos_ = total_;
+  } else {
+    pos_ += length;
+  }
+  return true;
+}
 
 bool Decoder::NextSubBlock() {
   if (dataEnded_) {
@@ -333,9 +473,24 @@ void Decoder::HandleEnd() {
 }
 
 void Decoder::EnterExact() {
-  // Entries not assigned since the last clear read as empty in the classic table.
-  std::fill(ws_.Prefix.begin() + nextFree_, ws_.Prefix.end(), 0);
-  std::fill(ws_.Suffix.begin() + nextFree_, ws_.Suffix.end(), 0);
+  // The classic table: literals are themselves, entries made so far have the
+  // last byte of their string as suffix, and everything not assigned since
+  // the last clear reads as empty.
+  for (int i = 0; i < kTableSize; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (i < clearCode_) {
+      ws_.Prefix[at] = 0;
+      ws_.Suffix[at] = static_cast<std::uint8_t>(i);
+    } else if (i >= clearCode_ + 2 && i < nextFree_) {
+      const Entry& entry = ws_.Entries[at];
+      ws_.Prefix[at] = static_cast<std::uint16_t>(entry.Prefix);
+      ws_.Suffix[at] = entry.Ptr[entry.Len - 1];
+    } else {
+      ws_.Prefix[at] = 0;
+      ws_.Suffix[at] = 0;
+    }
+  }
+  firstPixel_ = *prevPtr_;
   exact_ = true;
 }
 
@@ -354,68 +509,13 @@ int Decoder::ExactString(int code) {
   }
   firstPixel_ = ws_.Suffix[static_cast<std::size_t>(code)];
   Push(firstPixel_);
-  AddEntry(prevCode_, static_cast<std::uint8_t>(firstPixel_), 0, 0);
+  if (nextFree_ <= kMaxCode) {
+    ws_.Prefix[static_cast<std::size_t>(nextFree_)] = static_cast<std::uint16_t>(prevCode_);
+    ws_.Suffix[static_cast<std::size_t>(nextFree_)] = static_cast<std::uint8_t>(firstPixel_);
+    GrowTable();
+  }
   prevCode_ = incode;
   return ws_.Stack[static_cast<std::size_t>(--stackTop_)];
-}
-
-void Decoder::FillFrame() {
-  while (pos_ < total_) {
-    const int code = FetchCode(codeWidth_);
-    if (code < 0) return;
-    if (code == clearCode_) {
-      const int first = HandleClear();
-      if (first < 0) return;
-      // The code after a clear is a pixel as it stands, even when it is no
-      // literal; then later entries build on it and only the classic walk
-      // gives their strings.
-      out_[pos_] = static_cast<std::uint8_t>(first);
-      prevPos_ = pos_++;
-      prevLen_ = 1;
-      if (first >= clearCode_) EnterExact();
-      continue;
-    }
-    if (code == endCode_) {
-      HandleEnd();
-      return;
-    }
-    if (!exact_ && code > nextFree_) EnterExact();
-    if (exact_) {
-      out_[pos_++] = static_cast<std::uint8_t>(ExactString(code));
-      while (stackTop_ > 0 && pos_ < total_) out_[pos_++] = ws_.Stack[static_cast<std::size_t>(--stackTop_)];
-      continue;
-    }
-    int length;
-    std::uint8_t first;
-    if (code < clearCode_) {
-      first = static_cast<std::uint8_t>(code);
-      length = 1;
-      out_[pos_] = first;
-    } else if (code < nextFree_) {
-      length = ws_.Length[static_cast<std::size_t>(code)];
-      const std::int64_t from = ws_.Offset[static_cast<std::size_t>(code)];
-      first = out_[from];
-      CopyString(out_, from, pos_, length, total_);
-    } else {
-      // The entry being defined right now: the previous string and its own
-      // first pixel.
-      length = prevLen_ + 1;
-      first = out_[prevPos_];
-      CopyString(out_, prevPos_, pos_, prevLen_, total_);
-      if (pos_ + prevLen_ < total_) out_[pos_ + prevLen_] = first;
-    }
-    AddEntry(prevCode_, first, prevPos_, prevLen_ + 1);
-    prevCode_ = code;
-    firstPixel_ = first;
-    prevPos_ = pos_;
-    prevLen_ = length;
-    if (length > total_ - pos_) {
-      leftover_ = length - (total_ - pos_);
-      pos_ = total_;
-    } else {
-      pos_ += length;
-    }
-  }
 }
 
 void Decoder::ExtraRequest() {
@@ -439,8 +539,8 @@ void Decoder::ExtraRequest() {
   } else if (exact_) {
     ExactString(code);
   }
-  // In the fast mode every entry is a finite chain, so the walk the classic
-  // decoder would make cannot fail and changes nothing that is kept.
+  // Outside the classic walk every entry is a finite chain, so the walk the
+  // classic decoder would make cannot fail and changes nothing that is kept.
 }
 
 }  // namespace

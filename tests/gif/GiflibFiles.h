@@ -68,7 +68,7 @@ inline std::vector<int> StoredRowOrder(int height, bool interlaced) {
     for (int y = 0; y < height; ++y) rows.push_back(y);
     return rows;
   }
-  for (const auto [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+  for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
     for (int y = start; y < height; y += step) rows.push_back(y);
   return rows;
 }
