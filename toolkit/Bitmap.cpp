@@ -123,6 +123,11 @@ TBitmap::PixelMemory TBitmap::Allocate(int width, int height, int bits) {
   // row does not pay for clearing them first.
   auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
   if (memory == nullptr) throw EOutOfMemory();
+  if (bits == 32) {
+    // Black in 32 bits is B, G, R = 0 with X = 0xFF, as every writer stores it.
+    auto* pixel = reinterpret_cast<std::uint32_t*>(memory);
+    std::fill(pixel, pixel + bytes / 4, pixels::kOpaque);
+  }
   return PixelMemory(memory);
 }
 
