@@ -14,9 +14,7 @@ TClipboardFormat RegisterClipboardFormat(const std::string& name) {
   return static_cast<TClipboardFormat>(0xC000 + (it - names.begin()));
 }
 
-void TClipboard::Clear() {
-  items_.clear();
-}
+void TClipboard::Clear() { items_.clear(); }
 
 void TClipboard::SetAsHandle(TClipboardFormat format, THandle data) {
   for (auto& item : items_) {
@@ -34,9 +32,7 @@ THandle TClipboard::GetAsHandle(TClipboardFormat format) const {
   return nullptr;
 }
 
-bool TClipboard::HasFormat(TClipboardFormat format) const {
-  return GetAsHandle(format) != nullptr;
-}
+bool TClipboard::HasFormat(TClipboardFormat format) const { return GetAsHandle(format) != nullptr; }
 
 TClipboard& Clipboard() {
   static TClipboard clipboard;
