@@ -1,9 +1,5 @@
 #include "toolkit/JpegCodec.h"
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -12,6 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Messages.h"
