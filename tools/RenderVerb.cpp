@@ -2,6 +2,7 @@
 // as 24-bit BMP files. OUT ending in ".bmp" names the file (the first frame);
 // any other OUT is a directory that gets OUT/frame-000.bmp, frame-001.bmp ...
 // Each frame is drawn over the background colour (white unless given).
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
