@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gif/GIFImage.h"
 
@@ -51,6 +52,37 @@ std::uint64_t Walk(pixolo::TGIFImage& image) {
   return sum;
 }
 
+// The pixels of the frames that have pixels, in order.
+std::vector<std::uint8_t> AllPixels(pixolo::TGIFImage& image) {
+  std::vector<std::uint8_t> all;
+  for (int i = 0; i < image.FrameList().ItemCount(); ++i) {
+    const auto pixels = image.FrameList().FrameAt(i)->PixelSpan();
+    all.insert(all.end(), pixels.begin(), pixels.end());
+  }
+  return all;
+}
+
+// Written and read again, a picture keeps its pixels. Writing may refuse: no
+// frames (no version), or pixels outside the colour table that damaged data
+// produced. A descriptor read from a byte other than the image separator is
+// written back as it stands, which no reader takes for an image.
+void ExpectRoundTrip(pixolo::TGIFImage& image) {
+  using namespace pixolo;
+  for (int i = 0; i < image.FrameList().ItemCount(); ++i)
+    if (image.FrameList().FrameAt(i)->SeparatorByte() != kImageSeparator) return;
+  TMemoryStream written;
+  try {
+    image.SaveToStream(written);
+  } catch (const GIFException&) {
+    return;
+  }
+  TGIFImage again;
+  again.SetMaxPixelMemory(kFuzzPixelBudget);
+  written.SetPosition(0);
+  again.LoadFromStream(written);
+  if (AllPixels(again) != AllPixels(image)) __builtin_trap();
+}
+
 template <class Stream>
 Outcome Load(const std::uint8_t* data, std::size_t size) {
   using namespace pixolo;
@@ -67,12 +99,7 @@ Outcome Load(const std::uint8_t* data, std::size_t size) {
   outcome.Position = stream.Position();
   outcome.Frames = image.FrameList().ItemCount();
   outcome.Checksum = Walk(image);
-  TMemoryStream written;
-  try {
-    image.SaveToStream(written);
-  } catch (const GIFException&) {
-    // A picture without frames has no version to write.
-  }
+  ExpectRoundTrip(image);
   return outcome;
 }
 

@@ -21,6 +21,8 @@ inline constexpr const char* sInvalidData = "Invalid GIF data";
 
 // Writing.
 inline constexpr const char* sUnsupportedVersion = "Unsupported GIF version";
+inline constexpr const char* sColorNotInTable = "Color not in color table";
+inline constexpr const char* sInvalidStreamOperation = "Invalid stream operation";
 
 // Colour tables.
 inline constexpr const char* sInvalidColorIndex = "Invalid color index";
