@@ -85,6 +85,13 @@ std::optional<std::string> ExistingFile(const std::string& argument) {
   return (folder / path.filename()).string();
 }
 
+// The process's current directory; empty when it is gone (the list then shows nothing).
+std::string CurrentDirectory() {
+  std::error_code error;
+  const auto directory = std::filesystem::current_path(error);
+  return error ? std::string() : directory.string();
+}
+
 }  // namespace
 
 TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments, QWidget* parent)
@@ -92,7 +99,7 @@ TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments
       ImageList(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16),
       services_(services),
       arguments_(std::move(arguments)),
-      browser_(std::filesystem::current_path().string()) {
+      browser_(CurrentDirectory()) {
   setObjectName(QStringLiteral("GifForm"));
   setWindowTitle(Text(txt::SCaption));
   setWindowIcon(QIcon(QStringLiteral(":/pixolo/pixolo.png")));
