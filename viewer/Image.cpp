@@ -33,7 +33,7 @@ void TImage::SetBackgroundColor(TColor color) {
 }
 
 const TBitmap& TImage::BackBuffer() {
-  if (stale_) RenderBackBuffer();
+  EnsureBackBuffer(WantedArea());
   return buffer_;
 }
 
@@ -52,23 +52,46 @@ void TImage::Invalidate() {
   update();
 }
 
-void TImage::RenderBackBuffer() {
+QRect TImage::WantedArea() const {
+  const QRect whole = rect();
+  if (static_cast<std::int64_t>(width()) * height() <= kWholeBufferPixels) return whole;
+  const QRect seen = visibleRegion().boundingRect();
+  if (seen.isEmpty()) return {};
+  return seen.adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin).intersected(whole);
+}
+
+void TImage::EnsureBackBuffer(const QRect& wanted) {
+  if (!stale_ && area_.contains(wanted)) return;
+  try {
+    RenderBackBuffer(wanted);
+  } catch (...) {
+    // No room for the buffer: show the background, and try again only when
+    // something changes, not at every paint.
+    view_ = QImage();
+    area_ = rect();
+    if (OnPaintFailure) OnPaintFailure(std::current_exception());
+  }
+}
+
+void TImage::RenderBackBuffer(const QRect& area) {
   stale_ = false;
-  const int w = width();
-  const int h = height();
+  const int w = area.width();
+  const int h = area.height();
   if (buffer_.Width() != w || buffer_.Height() != h) {
     view_ = QImage();
+    area_ = QRect();
     buffer_.SetSize(0, 0);  // nothing worth keeping: no copy of old rows
     buffer_.SetSize(w, h);
     if (w > 0 && h > 0) view_ = QImage(buffer_.ScanLine(0), w, h, buffer_.Stride(), QImage::Format_RGB32);
   }
+  area_ = area;
   if (w <= 0 || h <= 0) return;
   canvas_.Brush().Color = background_;
   canvas_.FillRect(Rect(0, 0, w, h));
   TGraphic* graphic = picture_.Graphic();
   if (graphic == nullptr || drawFailed_) return;
   try {
-    graphic->Draw(canvas_, Rect(0, 0, picture_.Width(), picture_.Height()));
+    graphic->Draw(canvas_, Bounds(-area.x(), -area.y(), picture_.Width(), picture_.Height()));
   } catch (...) {
     drawFailed_ = true;
     if (OnPaintFailure) OnPaintFailure(std::current_exception());
@@ -76,22 +99,15 @@ void TImage::RenderBackBuffer() {
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-  if (stale_) {
-    try {
-      RenderBackBuffer();
-    } catch (...) {
-      // No room for the buffer: show nothing rather than leave the paint.
-      view_ = QImage();
-      if (OnPaintFailure) OnPaintFailure(std::current_exception());
-    }
-  }
+  EnsureBackBuffer(WantedArea());
   QPainter painter(this);
-  if (view_.isNull()) {
-    painter.fillRect(event->rect(),
-                     QColor(GetRValue(background_), GetGValue(background_), GetBValue(background_)));
-    return;
+  const QRect exposed = event->rect();
+  if (view_.isNull() || !area_.contains(exposed))
+    painter.fillRect(exposed, QColor(GetRValue(background_), GetGValue(background_), GetBValue(background_)));
+  if (!view_.isNull()) {
+    const QRect shown = exposed.intersected(area_);
+    painter.drawImage(shown, view_, shown.translated(-area_.topLeft()));
   }
-  painter.drawImage(event->rect(), view_, event->rect());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

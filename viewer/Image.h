@@ -6,14 +6,22 @@
 // it), so a transparent picture lets that colour show through. The buffer is
 // a TBitmap whose rows a QImage wraps without a copy; a paint blits only the
 // exposed part, and the buffer is drawn again only when the picture, the
-// background or the size changed.
+// background or the part in view changed.
+//
+// Up to kWholeBufferPixels the buffer covers the whole control and the picture
+// is drawn at (0, 0). A larger picture gets a buffer of the part in view (with
+// a margin) and is drawn shifted by that part's origin, the way a window
+// surface holds only what is on screen: a step to a large photo then costs its
+// decoding and a screenful of drawing, not a second full-size copy.
 //
 // Clicks on the picture are taken here and do nothing; they do not reach the
 // scroll box behind it.
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -39,8 +47,16 @@ class TImage : public QWidget {
   TColor BackgroundColor() const { return background_; }
   void SetBackgroundColor(TColor color);
 
-  // The back buffer as the next paint shows it (drawn now if it is stale).
+  // Controls up to this many pixels keep a buffer of their whole size.
+  static constexpr std::int64_t kWholeBufferPixels = std::int64_t{4} << 20;
+  // What a buffer of the part in view adds around it, so scrolling a little
+  // does not draw again.
+  static constexpr int kViewMargin = 128;
+
+  // The back buffer as the next paint shows it (drawn now if it is stale),
+  // and where its top-left pixel lies in the control.
   const TBitmap& BackBuffer();
+  QPoint BackBufferOrigin() const { return area_.topLeft(); }
 
   // A picture whose Draw failed is not drawn again until it changes; the
   // failure goes here once (the window shows it after the paint).
@@ -54,7 +70,10 @@ class TImage : public QWidget {
  private:
   void PictureChanged();
   void Invalidate();
-  void RenderBackBuffer();
+  // The part of the control the buffer must hold now.
+  QRect WantedArea() const;
+  void EnsureBackBuffer(const QRect& wanted);
+  void RenderBackBuffer(const QRect& area);
 
   TPicture picture_;
   TBitmap buffer_;
@@ -62,6 +81,7 @@ class TImage : public QWidget {
   // canvas object it was started on.
   TCanvas canvas_;
   QImage view_;
+  QRect area_;  // the part of the control the buffer holds
   TColor background_ = clWhite;
   bool transparent_ = true;
   bool stale_ = true;

@@ -7,40 +7,15 @@
 #include <vector>
 
 #include "TestFolder.h"
+#include "ViewerFixtures.h"
 #include "viewer/ShellCopy.h"
 
 namespace pixolo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TScriptedPrompter;
 using test::TTestFolder;
-
-// Answers the copy's questions as told and records what it was asked.
-class TScriptedPrompter : public TCopyPrompter {
- public:
-  bool Overwrite = true;
-  bool CreateFolder = true;
-  int CancelAtStep = -1;  // -1: never
-
-  std::vector<std::string> Questions;
-  std::vector<std::string> Errors;
-  int Begun = 0;
-  int Steps = 0;
-  int Ended = 0;
-
-  bool ConfirmOverwrite(const std::string& target) override {
-    Questions.push_back("overwrite " + target);
-    return Overwrite;
-  }
-  bool ConfirmCreateFolder(const std::string& folder) override {
-    Questions.push_back("create " + folder);
-    return CreateFolder;
-  }
-  void ReportError(const std::string& text) override { Errors.push_back(text); }
-  void BeginProgress(std::int64_t) override { ++Begun; }
-  bool StepProgress(std::int64_t) override { return Steps++ != CancelAtStep; }
-  void EndProgress() override { ++Ended; }
-};
 
 // "PATH" in double quotes, as the messages name a path.
 std::string Quoted(const std::string& path) {
