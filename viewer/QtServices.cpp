@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QUrl>
@@ -55,6 +56,13 @@ bool RunFileDialog(QWidget* owner, TFileDialog& dialog, QFileDialog::AcceptMode 
     auto* preview = new TPicturePreview(&box);
     grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&box, &QFileDialog::currentChanged, preview, &TPicturePreview::ShowFile);
+    // A name typed in full shows its picture as well.
+    if (auto* nameEdit = box.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      QObject::connect(nameEdit, &QLineEdit::textChanged, preview, [&box, preview](const QString& text) {
+        const QString path = QDir(box.directory()).filePath(text);
+        if (QFileInfo(path).isFile()) preview->ShowFile(path);
+      });
+    }
   }
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   dialog.FileName = ToPath(QDir::cleanPath(box.selectedFiles().front()));

@@ -5,8 +5,10 @@
 // the visible part put on the offscreen screen).
 //
 // The counter vs_libjpeg on BM_ViewerStepToNextJpeg is the ratio of one step
-// to one libjpeg decode (the best of six) measured in the same run, both in
-// processor time of the window thread; the goal is at most 1.2.
+// to one libjpeg decode of the same file into new memory, medians of rounds
+// that interleave the two, in processor time of the window thread (the
+// machine may be shared); vs_toolkit is the same against the toolkit's own
+// load. The goal is at most 1.2.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <stdlib.h>
@@ -114,16 +116,9 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The best of a few decodes: the reference the step is held to.
-double LibjpegSeconds() {
-  double best = 1e9;
-  for (int i = 0; i < 6; ++i) {
-    const double start = ThreadSeconds();
-    const std::vector<std::uint8_t> pixels = DecodeWithLibjpeg(Folder().File(i % 2));
-    benchmark::DoNotOptimize(pixels.data());
-    best = std::min(best, ThreadSeconds() - start);
-  }
-  return best;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 class TSilentServices : public pixolo::TViewerServices {
@@ -160,26 +155,46 @@ void BM_ToolkitLoadJpeg4000x3000(benchmark::State& state) {
 BENCHMARK(BM_ToolkitLoadJpeg4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ViewerStepToNextJpeg(benchmark::State& state) {
-  const double reference = LibjpegSeconds();
   TSilentServices services;
   pixolo::TGifForm form(services, {Folder().File(0)});
   form.show();
   QCoreApplication::processEvents();
   form.theImage->repaint();
-  const double started = ThreadSeconds();
+  // Each round also decodes the other file alone, with libjpeg and with the
+  // toolkit, outside the timing: the three are compared by their medians, so
+  // a busy neighbour on the machine weighs on all of them alike.
+  std::vector<double> steps;
+  std::vector<double> libjpeg;
+  std::vector<double> toolkit;
+  pixolo::TPicture alone;
   for (auto _ : state) {
-    if (form.Browser().ItemIndex() == 0)
+    const int next = form.Browser().ItemIndex() == 0 ? 1 : 0;
+    state.PauseTiming();
+    double start = ThreadSeconds();
+    benchmark::DoNotOptimize(DecodeWithLibjpeg(Folder().File(next)).data());
+    libjpeg.push_back(ThreadSeconds() - start);
+    start = ThreadSeconds();
+    alone.LoadFromFile(Folder().File(next));
+    toolkit.push_back(ThreadSeconds() - start);
+    alone.SetGraphic(nullptr);
+    state.ResumeTiming();
+
+    start = ThreadSeconds();
+    if (next == 1)
       form.NextBtnClick(nullptr);
     else
       form.PrevBtnClick(nullptr);
     form.theImage->repaint();
+    steps.push_back(ThreadSeconds() - start);
   }
-  const double perStep = (ThreadSeconds() - started) / static_cast<double>(state.iterations());
   if (services.Errors != 0) state.SkipWithError("a step failed to load");
-  state.counters["vs_libjpeg"] = perStep / reference;
-  state.counters["libjpeg_ms"] = reference * 1000.0;
+  state.counters["step_ms"] = Median(steps) * 1000.0;
+  state.counters["libjpeg_ms"] = Median(libjpeg) * 1000.0;
+  state.counters["toolkit_ms"] = Median(toolkit) * 1000.0;
+  state.counters["vs_libjpeg"] = Median(steps) / Median(libjpeg);
+  state.counters["vs_toolkit"] = Median(steps) / Median(toolkit);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_ViewerStepToNextJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewerStepToNextJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 }  // namespace
