@@ -1,0 +1,258 @@
+#include "gif/model/GIFImage.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "gif/model/GIFException.h"
+#include "gif/model/GIFMessages.h"
+#include "gif/model/GIFSubImage.h"
+#include "gif/model/GIFTrailer.h"
+#include "gif/model/GIFUnit.h"
+#include "toolkit/Streams.h"
+
+namespace pixolo {
+
+namespace {
+
+bool IsMemoryStream(const TStream& stream) {
+  const auto& type = typeid(stream);
+  return type == typeid(TCustomMemoryStream) || type == typeid(TMemoryStream);
+}
+
+// Clears a busy flag however the guarded operation ends.
+class BusyGuard {
+ public:
+  explicit BusyGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyGuard() { flag_ = false; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+TGIFImageDefaults& GIFImageDefaults() {
+  static TGIFImageDefaults defaults;
+  return defaults;
+}
+
+TGIFImage::TGIFImage()
+    : frameList_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)) {
+  const TGIFImageDefaults& defaults = GIFImageDefaults();
+  PaintFlags = defaults.PaintFlags;
+  ReductionMethod = defaults.ReductionMethod;
+  ReductionBitCount = defaults.ReductionBitCount;
+  DitherKind = defaults.DitherKind;
+  EncoderKind = defaults.EncoderKind;
+  PainterPriority = defaults.PainterPriority;
+  SpeedPercent = defaults.SpeedPercent;
+  maxPixelMemory_ = defaults.MaxPixelMemory;
+  ResetImage();
+}
+
+TGIFImage::~TGIFImage() {
+  StopPainters();
+  ResetImage();
+  frameList_.reset();
+  header_.reset();
+}
+
+void TGIFImage::ResetImage() {
+  StopPainters();
+  DropScreenBitmap();
+  frameList_->ClearItems();
+  GlobalColors().ResetColors();
+  header_->SetLogicalHeight(0);
+  header_->SetLogicalWidth(0);
+  header_->ComposeFlags();
+  SetPalette(nullptr);
+}
+
+bool TGIFImage::Equals(const TGraphic* graphic) const {
+  return graphic == this;
+}
+
+bool TGIFImage::GetEmpty() const {
+  return frameList_->ItemCount() == 0;
+}
+
+int TGIFImage::GetHeight() const {
+  return header_->LogicalHeight();
+}
+
+int TGIFImage::GetWidth() const {
+  return header_->LogicalWidth();
+}
+
+void TGIFImage::SetWidth(int value) {
+  for (int i = 0; i < frameList_->ItemCount(); ++i) {
+    const TGIFSubImage* frame = frameList_->FrameAt(i);
+    if (value < frame->FrameLeft() + frame->FrameWidth()) RaiseGIFError(gifmsg::sWidthTooSmall);
+  }
+  if (value == header_->LogicalWidth()) return;
+  header_->SetLogicalWidth(value);
+  DropScreenBitmap();
+  Changed(this);
+}
+
+void TGIFImage::SetHeight(int value) {
+  for (int i = 0; i < frameList_->ItemCount(); ++i) {
+    const TGIFSubImage* frame = frameList_->FrameAt(i);
+    if (value < frame->FrameTop() + frame->FrameHeight()) RaiseGIFError(gifmsg::sHeightTooSmall);
+  }
+  if (value == header_->LogicalHeight()) return;
+  header_->SetLogicalHeight(value);
+  DropScreenBitmap();
+  Changed(this);
+}
+
+HPALETTE TGIFImage::GetPalette() {
+  // Re-entered when the first frame has no table of its own and asks the
+  // picture, which has none either.
+  if (paletteBusy_) RaiseGIFError(gifmsg::sNoColorTable);
+  BusyGuard busy(paletteBusy_);
+  if (screenBitmap_ != nullptr) {
+    if (HPALETTE palette = BitmapPalette(*screenBitmap_)) return palette;
+  }
+  if (paletteHandle_ != nullptr) return paletteHandle_;
+  if (UsesCubeDither()) {
+    paletteHandle_ = CreateColorCubePalette();
+    return paletteHandle_;
+  }
+  if (GlobalColors().EntryCount() > 0) {
+    paletteHandle_ = GlobalColors().MakePalette();
+    return paletteHandle_;
+  }
+  if (frameList_->ItemCount() == 0) return nullptr;
+  return frameList_->FrameAt(0)->ObtainPalette();
+}
+
+void TGIFImage::SetPalette(HPALETTE value) {
+  if (value == paletteHandle_) return;
+  paletteHandle_.reset();
+  const bool bitmapStale = screenBitmap_ != nullptr && BitmapPalette(*screenBitmap_) != value;
+  paletteHandle_ = std::move(value);
+  if (!bitmapStale) return;
+  DropScreenBitmap();
+  SetPaletteModified(true);
+  Changed(this);
+}
+
+void TGIFImage::ReportWarning(TObject* sender, int severity, const std::string& message) {
+  if (OnGIFWarning) OnGIFWarning(sender, severity, message);
+}
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+  Progress(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::sLoading);
+  try {
+    ResetImage();
+    const std::int64_t start = stream.Position();
+    try {
+      ReadImage(stream);
+    } catch (...) {
+      // What was read up to the failure stays in the picture.
+      stream.SetPosition(start);
+      throw;
+    }
+  } catch (...) {
+    Progress(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::sLoading);
+    throw;
+  }
+  Progress(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::sLoading);
+}
+
+void TGIFImage::ReadImage(TStream& stream) {
+  const auto read = [this](TStream& source) {
+    header_->LoadFromStream(source);
+    frameList_->LoadFromStream(source, this);
+    TGIFTrailer trailer(this);
+    trailer.LoadFromStream(source);
+  };
+  if (IsMemoryStream(stream)) {
+    read(stream);
+    return;
+  }
+  // Headers and extension blocks are read a byte or a few at a time; from a
+  // file each read would be a system call. Read the rest of the stream once
+  // and take the blocks from memory, then leave the stream where the reading
+  // stopped. A stream that delivers less than its size is read directly, so
+  // that its short reads fail as they would.
+  const std::int64_t start = stream.Position();
+  const std::int64_t remaining = std::max<std::int64_t>(stream.Size() - start, 0);
+  TMemoryStream copy;
+  copy.SetSize(remaining);
+  if (remaining > 0 && stream.Read(copy.Memory(), remaining) != remaining) {
+    stream.SetPosition(start);
+    read(stream);
+    return;
+  }
+  copy.SetPosition(0);
+  try {
+    read(copy);
+  } catch (...) {
+    stream.SetPosition(start + copy.Position());
+    throw;
+  }
+  stream.SetPosition(start + copy.Position());
+}
+
+void TGIFImage::SaveToStream(TStream& stream) {
+  Progress(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::sSaving);
+  try {
+    header_->SaveToStream(stream);
+    frameList_->SaveToStream(stream);
+    TGIFTrailer trailer(this);
+    trailer.SaveToStream(stream);
+  } catch (...) {
+    Progress(this, TProgressStage::psEnding, 0, false, TRect{}, gifmsg::sSaving);
+    throw;
+  }
+  Progress(this, TProgressStage::psEnding, 100, false, TRect{}, gifmsg::sSaving);
+}
+
+TGIFVersion TGIFImage::RequiredVersion() const {
+  TGIFVersion version = VersionUnknown;
+  for (int i = 0; i < frameList_->ItemCount() && version < Version89a; ++i)
+    version = std::max(version, frameList_->FrameAt(i)->RequiredVersion());
+  return version;
+}
+
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
+  if (frame == nullptr) RaiseGIFError(gifmsg::sUnsupportedObject);
+  const int index = frameList_->Append(std::move(frame));
+  DropScreenBitmap();
+  Changed(this);
+  return index;
+}
+
+int TGIFImage::MaxResolutionBits() const {
+  int bits = header_->ResolutionBits();
+  for (int i = 0; i < frameList_->ItemCount(); ++i)
+    bits = std::max(bits, frameList_->FrameAt(i)->ResolutionBits());
+  return bits;
+}
+
+int TGIFImage::MaxIndexBits() const {
+  int bits = header_->IndexBits();
+  for (int i = 0; i < frameList_->ItemCount(); ++i)
+    bits = std::max(bits, frameList_->FrameAt(i)->IndexBits());
+  return bits;
+}
+
+bool TGIFImage::UsesCubeDither() const {
+  return PaintFlags.Contains(gpCubeDither) &&
+         (!PaintFlags.Contains(gpPaletteDisplayOnly) || PaletteDisplay());
+}
+
+void TGIFImage::ReservePixelMemory(std::int64_t bytes) {
+  if (bytes < 0 || bytes > maxPixelMemory_ - pixelMemoryInUse_) throw EOutOfMemory();
+  pixelMemoryInUse_ += bytes;
+}
+
+void TGIFImage::ReleasePixelMemory(std::int64_t bytes) {
+  pixelMemoryInUse_ = std::max<std::int64_t>(pixelMemoryInUse_ - bytes, 0);
+}
+
+}  // namespace pixolo

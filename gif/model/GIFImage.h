@@ -1,0 +1,128 @@
+// TGIFImage: the GIF picture. It plugs into the toolkit's picture container
+// like any other TGraphic, owns the parsed GIF (header with the global colour
+// table, frames with their extensions), the settings that govern drawing and
+// conversion, and the list of painters that animate it.
+//
+// Loading reads the whole stream into objects; errors raise GIFException with
+// the reader's fixed message (the stream is set back to where loading began),
+// while non-fatal problems go to OnGIFWarning and reading goes on.
+//
+// Drawing, the painters and the screen bitmap are defined with the render side
+// (gif/render); writing frames' pixel data and turning other pictures into
+// frames with the writing side (gif/write).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gif/model/GIFHeader.h"
+#include "gif/model/GIFList.h"
+#include "gif/model/GIFSettings.h"
+#include "gif/model/GIFVersion.h"
+#include "gif/model/RenderHooks.h"
+#include "toolkit/Classes.h"
+#include "toolkit/Graphic.h"
+
+namespace pixolo {
+
+class TCanvas;
+class TGIFPainter;
+class TGIFSubImage;
+
+using TGIFWarning = std::function<void(TObject* sender, int severity, const std::string& message)>;
+
+class TGIFImage : public TGraphic {
+ public:
+  TGIFImage();
+  ~TGIFImage() override;
+
+  // --- TGraphic -------------------------------------------------------------------
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  // Only this very object equals it.
+  bool Equals(const TGraphic* graphic) const override;
+  bool GetEmpty() const override;
+  int GetHeight() const override;
+  int GetWidth() const override;
+  HPALETTE GetPalette() override;
+  void SetHeight(int value) override;
+  void SetPalette(HPALETTE value) override;
+  void SetWidth(int value) override;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  // Hands a warning to OnGIFWarning when a handler is set.
+  virtual void ReportWarning(TObject* sender, int severity, const std::string& message);
+
+  // --- the picture --------------------------------------------------------------------
+  void ResetImage();
+  // The highest version any frame needs; VersionUnknown without frames.
+  TGIFVersion RequiredVersion() const;
+  // Appends a frame made for this picture; returns its index.
+  int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+  TGIFImageList& FrameList() { return *frameList_; }
+  const TGIFImageList& FrameList() const { return *frameList_; }
+  TGIFHeader& Header() { return *header_; }
+  const TGIFHeader& Header() const { return *header_; }
+  TGIFGlobalColorMap& GlobalColors() { return header_->GlobalColors(); }
+  TColor BackdropColor() { return header_->BackdropColor(); }
+  int MaxResolutionBits() const;
+  int MaxIndexBits() const;
+  // gpCubeDither, limited by gpPaletteDisplayOnly to palette displays.
+  bool UsesCubeDither() const;
+
+  // --- pixel memory budget ----------------------------------------------------------
+  std::int64_t MaxPixelMemory() const { return maxPixelMemory_; }
+  void SetMaxPixelMemory(std::int64_t bytes) { maxPixelMemory_ = bytes; }
+  std::int64_t PixelMemoryInUse() const { return pixelMemoryInUse_; }
+  // Fails with EOutOfMemory, taking nothing, when bytes more would exceed the budget.
+  void ReservePixelMemory(std::int64_t bytes);
+  void ReleasePixelMemory(std::int64_t bytes);
+
+  // --- settings -------------------------------------------------------------------------
+  TGIFPaintFlags PaintFlags;
+  TGIFReductionMethod ReductionMethod;
+  std::int32_t ReductionBitCount;
+  TGIFDitherKind DitherKind;
+  TGIFEncoderKind EncoderKind;
+  TThreadPriority PainterPriority;
+  std::int32_t SpeedPercent;
+  // clNone: the GIF's own background colour.
+  TColor PaintBackground = clNone;
+
+  TGIFWarning OnGIFWarning;
+  TNotifyEvent OnAnimationStart;
+  TNotifyEvent OnFrameDue;
+  TNotifyEvent OnFrameShown;
+  TNotifyEvent OnRepeat;
+  TNotifyEvent OnAnimationEnd;
+
+  // --- drawing and painters (gif/render) ------------------------------------------
+  TBitmap* RenderScreenBitmap();
+  TBitmap* PrepareScreenBitmap();
+  void DropScreenBitmap();
+  TGIFPainter* CreatePainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect);
+  void StopViewPainter();
+  void StopPainters();
+  void KillThreadedPainters();
+  void SuspendPainters();
+  void ResumePainters();
+  TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
+  TGIFPainter* ViewPainter() const { return viewPainter_; }
+
+ private:
+  void ReadImage(TStream& stream);
+
+  bool drawBusy_ = false;
+  bool paletteBusy_ = false;
+  std::unique_ptr<TGIFImageList> frameList_;
+  std::unique_ptr<TGIFHeader> header_;
+  HPALETTE paletteHandle_;
+  TThreadList<TGIFPainter*> painterList_;
+  TBitmapHandle screenBitmap_;
+  TGIFPainter* viewPainter_ = nullptr;
+  std::int64_t maxPixelMemory_;
+  std::int64_t pixelMemoryInUse_ = 0;
+};
+
+}  // namespace pixolo

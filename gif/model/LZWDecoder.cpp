@@ -1,0 +1,584 @@
+#include "gif/model/LZWDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "gif/model/GIFException.h"
+#include "gif/model/GIFMessages.h"
+#include "toolkit/Streams.h"
+
+namespace pixolo {
+
+namespace {
+
+constexpr int kTableSize = 4096;  // 12-bit codes
+constexpr int kMaxCode = kTableSize - 1;
+constexpr int kStackSize = 2 * kTableSize;
+// Two carried bytes, a sub-block of up to 255 bytes, and slack so that a code
+// can always be gathered with one 4-byte read.
+constexpr int kBitBufferSize = 2 + 255 + 5;
+constexpr int kChunkSize = 64 * 1024;
+constexpr int kMaxRows = 65536;
+// String copies move whole 8-byte words and may write up to this far past the
+// end of a string; the bytes there are rewritten by the next string, or given
+// back their fill value when decoding ends.
+constexpr int kCopySlack = 16;
+
+// A table entry as the fast decoder keeps it: where its string can be copied
+// from (in the frame buffer, or in the literal bytes), its length, and the
+// code it extends (kept for a switch to the classic walk).
+struct Entry {
+  const std::uint8_t* Ptr;
+  std::uint32_t Len;
+  std::uint32_t Prefix;
+};
+
+// Everything decoding needs beyond a few counters, kept per thread and reused,
+// so that decoding a frame allocates nothing.
+struct Workspace {
+  std::array<Entry, kTableSize> Entries;
+  // Byte i is literal i's pixel (its low 8 bits), with room for a 16-byte read.
+  std::array<std::uint8_t, kTableSize + kCopySlack> Literals;
+  // The classic table, filled from Entries when the classic walk takes over.
+  std::array<std::uint16_t, kTableSize> Prefix;
+  std::array<std::uint8_t, kTableSize> Suffix;
+  std::array<std::uint8_t, kStackSize> Stack;
+  std::array<std::uint8_t, kBitBufferSize> BitBuffer;
+  std::array<std::uint8_t, kChunkSize> Chunk;
+  std::array<std::uint8_t, kMaxRows> Row;
+  std::array<std::uint64_t, kMaxRows / 64> Visited;
+};
+
+Workspace& ThreadWorkspace() {
+  thread_local std::unique_ptr<Workspace> workspace = std::make_unique<Workspace>();
+  return *workspace;
+}
+
+// The bytes of a stream from its current position, read through a buffer (or
+// taken straight from the memory of a memory stream). Finish sets the stream
+// to the position the byte-by-byte reads would have left it at.
+class DataSource {
+ public:
+  DataSource(TStream& stream, std::uint8_t* chunk) : stream_(stream), chunk_(chunk) {
+    position_ = stream.Position();
+    const auto& type = typeid(stream);
+    if (type == typeid(TCustomMemoryStream) || type == typeid(TMemoryStream)) {
+      auto& memory = static_cast<TCustomMemoryStream&>(stream);
+      base_ = memory.Memory();
+      size_ = memory.Size();
+    } else {
+      size_ = stream.Size();
+      streamPosition_ = position_;
+    }
+  }
+
+  bool ReadByte(std::uint8_t& value) {
+    if (base_ != nullptr) {
+      if (position_ >= size_) return false;
+      value = base_[position_++];
+      return true;
+    }
+    if (!Available() && !Fill()) return false;
+    value = chunk_[position_++ - chunkStart_];
+    return true;
+  }
+
+  std::int64_t BytesLeft() const { return std::max<std::int64_t>(size_ - position_, 0); }
+
+  void ReadExact(std::uint8_t* buffer, int count) {
+    if (base_ != nullptr) {
+      const auto n = static_cast<int>(std::min<std::int64_t>(count, BytesLeft()));
+      std::memcpy(buffer, base_ + position_, static_cast<std::size_t>(n));
+      position_ += n;
+      if (n < count) RaiseGIFError(gifmsg::sPrematureEnd);
+      return;
+    }
+    while (count > 0) {
+      if (!Available() && !Fill()) RaiseGIFError(gifmsg::sPrematureEnd);
+      const auto n = static_cast<int>(std::min<std::int64_t>(count, chunkStart_ + chunkLength_ - position_));
+      std::memcpy(buffer, chunk_ + (position_ - chunkStart_), static_cast<std::size_t>(n));
+      position_ += n;
+      buffer += n;
+      count -= n;
+    }
+  }
+
+  // A relative seek forward; it may go past the end, as a stream's may.
+  void Skip(int count) { position_ += count; }
+
+  void Finish() { stream_.SetPosition(position_); }
+
+ private:
+  bool Available() const { return position_ >= chunkStart_ && position_ < chunkStart_ + chunkLength_; }
+
+  bool Fill() {
+    chunkLength_ = 0;
+    const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - position_);
+    if (wanted <= 0) return false;
+    if (streamPosition_ != position_) stream_.SetPosition(position_);
+    const std::int64_t got = stream_.Read(chunk_, wanted);
+    streamPosition_ = position_ + std::max<std::int64_t>(got, 0);
+    chunkStart_ = position_;
+    chunkLength_ = std::max<std::int64_t>(got, 0);
+    return chunkLength_ > 0;
+  }
+
+  TStream& stream_;
+  std::uint8_t* chunk_;
+  const std::uint8_t* base_ = nullptr;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+  std::int64_t streamPosition_ = 0;
+  std::int64_t chunkStart_ = 0;
+  std::int64_t chunkLength_ = 0;
+};
+
+// Moves 16 bytes through registers: the source may overlap where they land.
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from) {
+  std::uint64_t first;
+  std::uint64_t second;
+  std::memcpy(&first, from, 8);
+  std::memcpy(&second, from + 8, 8);
+  std::memcpy(to, &first, 8);
+  std::memcpy(to + 8, &second, 8);
+}
+
+// Copies a string written earlier (ending at or before where it goes) or a
+// literal, cut at the end of the buffer.
+inline void CopyString(std::uint8_t* out, const std::uint8_t* from, std::int64_t dst, std::int64_t len,
+                       std::int64_t total) {
+  if (dst + kCopySlack <= total && len <= kCopySlack) {
+    Copy16(out + dst, from);
+    return;
+  }
+  std::memcpy(out + dst, from, static_cast<std::size_t>(std::min(len, total - dst)));
+}
+
+inline std::uint32_t Load32(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+  } else {
+    return bytes[0] | (bytes[1] << 8) | (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+  }
+}
+
+// Row k in stream order belongs at this row of an interlaced frame: rows 0, 8,
+// 16 ..., then 4, 12 ..., then 2, 6 ..., then 1, 3, 5 ...; empty passes skipped.
+int InterlacedRow(int k, int height) {
+  const int pass0 = (height + 7) / 8;
+  if (k < pass0) return 8 * k;
+  k -= pass0;
+  const int pass1 = (height + 3) / 8;
+  if (k < pass1) return 8 * k + 4;
+  k -= pass1;
+  const int pass2 = (height + 1) / 4;
+  if (k < pass2) return 4 * k + 2;
+  return 2 * (k - pass2) + 1;
+}
+
+// Moves the rows of a frame decoded in stream order to their interlaced places,
+// one cycle of the permutation at a time, through one spare row.
+void Deinterlace(std::uint8_t* pixels, int width, int height, Workspace& ws) {
+  if (pixels == nullptr || height < 3) return;  // heights 1 and 2 keep their order
+  std::fill_n(ws.Visited.begin(), (height + 63) / 64, 0);
+  std::uint8_t* spare = ws.Row.data();
+  const auto rowBytes = static_cast<std::size_t>(width);
+  for (int start = 0; start < height; ++start) {
+    if ((ws.Visited[static_cast<std::size_t>(start) / 64] >> (start % 64)) & 1) continue;
+    std::memcpy(spare, pixels + static_cast<std::size_t>(start) * rowBytes, rowBytes);
+    int k = start;
+    do {
+      ws.Visited[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
+      const int target = InterlacedRow(k, height);
+      std::swap_ranges(spare, spare + rowBytes, pixels + static_cast<std::size_t>(target) * rowBytes);
+      k = target;
+    } while (k != start);
+  }
+}
+
+class Decoder {
+ public:
+  Decoder(Workspace& ws, DataSource& source, const TLZWDecoder::TWarningSink& warn, std::uint8_t* out,
+          std::int64_t total)
+      : ws_(ws), source_(source), warn_(warn), out_(out), total_(total) {}
+
+  void Start(int minCodeSize) {
+    minCodeSize_ = minCodeSize;
+    clearCode_ = 1 << minCodeSize;
+    endCode_ = clearCode_ + 1;
+    codeWidth_ = minCodeSize + 1;
+    widthLimit_ = 2 * clearCode_;
+    nextFree_ = clearCode_ + 2;
+    // Literal entries never change; the clear and end entries stay empty.
+    for (int i = 0; i < clearCode_; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      ws_.Literals[at] = static_cast<std::uint8_t>(i);
+      ws_.Entries[at] = {ws_.Literals.data() + i, 1, 0};
+    }
+    ws_.BitBuffer.fill(0);
+    prevPtr_ = ws_.Literals.data();
+  }
+
+  // Fills the frame until it is full or the data ends (an end code, or no
+  // more bits).
+  void FillFrame() {
+    while (pos_ < total_) {
+      if (!exact_) RunFast();
+      if (pos_ >= total_ || !Step()) return;
+    }
+  }
+  // The one further request after the frame, whose result is thrown away.
+  void ExtraRequest();
+  std::int64_t Written() const { return pos_; }
+
+ private:
+  int FetchCode(int width) {
+    if (firstCall_) {
+      firstCall_ = false;
+      return clearCode_;
+    }
+    if (bitPos_ + width >= bitEnd_ && !NextSubBlock()) return -1;
+    const int code = static_cast<int>((Load32(ws_.BitBuffer.data() + (bitPos_ >> 3)) >> (bitPos_ & 7)) &
+                                      ((1u << width) - 1));
+    bitPos_ += width;
+    return code;
+  }
+
+  void RunFast();
+  bool Step();
+  bool NextSubBlock();
+  int HandleClear();
+  void HandleEnd();
+  void EnterExact();
+  void Push(int pixel) {
+    // Only a chain of entries that loops can fill the stack.
+    if (stackTop_ == kStackSize) RaiseGIFError(gifmsg::sCircularTableEntry);
+    ws_.Stack[static_cast<std::size_t>(stackTop_++)] = static_cast<std::uint8_t>(pixel);
+  }
+  int ExactString(int code);
+  void GrowTable() {
+    ++nextFree_;
+    if (nextFree_ >= widthLimit_ && widthLimit_ <= kMaxCode) {
+      widthLimit_ *= 2;
+      ++codeWidth_;
+    }
+  }
+
+  Workspace& ws_;
+  DataSource& source_;
+  const TLZWDecoder::TWarningSink& warn_;
+  std::uint8_t* out_;
+  std::int64_t total_;
+  std::int64_t pos_ = 0;
+
+  int minCodeSize_ = 0;
+  int clearCode_ = 0;
+  int endCode_ = 0;
+  int codeWidth_ = 0;
+  int widthLimit_ = 0;
+  int nextFree_ = 0;
+  int prevCode_ = 0;
+  // The string of prevCode_ as written: its first byte is the classic
+  // decoder's FirstPixel.
+  const std::uint8_t* prevPtr_ = nullptr;
+  std::int64_t prevLen_ = 0;
+
+  // Bit reader: BitBuffer[0..1] carry the last two bytes of the previous
+  // sub-block, BitBuffer[2..] hold the current one.
+  int bitPos_ = 0;
+  int bitEnd_ = 0;
+  int blockEnd_ = 2;
+  bool dataEnded_ = false;
+  bool firstCall_ = true;
+
+  // The table holds entries that refer forward or to themselves: decode by
+  // walking prefixes through the pixel stack until the next clear.
+  bool exact_ = false;
+  int firstPixel_ = 0;  // the classic decoder's, while exact_
+  int stackTop_ = 0;
+  // Pixels of the last string that did not fit the frame (the classic pixel
+  // stack's leftovers, outside the classic walk).
+  std::int64_t leftover_ = 0;
+  bool endSkipped_ = false;
+};
+
+// The common case, kept in registers: a code from inside the current
+// sub-block that names a literal or an entry of the table, with room for the
+// whole string. Anything else (the next sub-block, a clear or end code, the
+// entry being defined, the end of the frame) is left to Step.
+void Decoder::RunFast() {
+  const std::uint8_t* bits = ws_.BitBuffer.data();
+  Entry* entries = ws_.Entries.data();
+  std::uint8_t* out = out_;
+  const std::int64_t fastEnd = total_ - kCopySlack;
+  const unsigned clearCode = static_cast<unsigned>(clearCode_);
+  std::int64_t pos = pos_;
+  int bitPos = bitPos_;
+  const int bitEnd = bitEnd_;
+  int width = codeWidth_;
+  std::uint32_t mask = (1u << width) - 1;
+  int nextFree = nextFree_;
+  int widthLimit = widthLimit_;
+  int prevCode = prevCode_;
+  const std::uint8_t* prevPtr = prevPtr_;
+  std::int64_t prevLen = prevLen_;
+  if (firstCall_) return;
+  while (pos <= fastEnd && bitPos + width < bitEnd) {
+    const int code = static_cast<int>((Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask);
+    if (static_cast<unsigned>(code) - clearCode < 2u || code >= nextFree) break;
+    const Entry entry = entries[code];
+    if (entry.Len <= kCopySlack) {
+      Copy16(out + pos, entry.Ptr);
+    } else {
+      if (pos + entry.Len > total_) break;
+      std::memcpy(out + pos, entry.Ptr, entry.Len);
+    }
+    bitPos += width;
+    if (nextFree <= kMaxCode) {
+      entries[nextFree] = {prevPtr, static_cast<std::uint32_t>(prevLen + 1),
+                           static_cast<std::uint32_t>(prevCode)};
+      ++nextFree;
+      if (nextFree >= widthLimit && widthLimit <= kMaxCode) {
+        widthLimit *= 2;
+        ++width;
+        mask = (1u << width) - 1;
+      }
+    }
+    prevCode = code;
+    prevPtr = out + pos;
+    prevLen = entry.Len;
+    pos += entry.Len;
+  }
+  pos_ = pos;
+  bitPos_ = bitPos;
+  codeWidth_ = width;
+  nextFree_ = nextFree;
+  widthLimit_ = widthLimit;
+  prevCode_ = prevCode;
+  prevPtr_ = prevPtr;
+  prevLen_ = prevLen;
+}
+
+// One code, with every rule. False when the data ended (no more bits, or the
+// end code).
+bool Decoder::Step() {
+  const int code = FetchCode(codeWidth_);
+  if (code < 0) return false;
+  if (code == clearCode_) {
+    const int first = HandleClear();
+    if (first < 0) return false;
+    // The code after a clear is a pixel as it stands, even when it is no
+    // literal; then later entries build on it and only the classic walk
+    // gives their strings.
+    out_[pos_] = static_cast<std::uint8_t>(first);
+    prevPtr_ = out_ + pos_++;
+    prevLen_ = 1;
+    if (first >= clearCode_) EnterExact();
+    return true;
+  }
+  if (code == endCode_) {
+    HandleEnd();
+    return false;
+  }
+  if (!exact_ && code > nextFree_) EnterExact();
+  if (exact_) {
+    out_[pos_++] = static_cast<std::uint8_t>(ExactString(code));
+    while (stackTop_ > 0 && pos_ < total_) out_[pos_++] = ws_.Stack[static_cast<std::size_t>(--stackTop_)];
+    return true;
+  }
+  std::int64_t length;
+  if (code < nextFree_) {
+    const Entry& entry = ws_.Entries[static_cast<std::size_t>(code)];
+    length = entry.Len;
+    CopyString(out_, entry.Ptr, pos_, length, total_);
+  } else {
+    // The entry being defined right now: the previous string and its own
+    // first pixel.
+    length = prevLen_ + 1;
+    const std::uint8_t first = *prevPtr_;
+    CopyString(out_, prevPtr_, pos_, prevLen_, total_);
+    if (pos_ + prevLen_ < total_) out_[pos_ + prevLen_] = first;
+  }
+  if (nextFree_ <= kMaxCode) {
+    ws_.Entries[static_cast<std::size_t>(nextFree_)] = {prevPtr_, static_cast<std::uint32_t>(prevLen_ + 1),
+                                                        static_cast<std::uint32_t>(prevCode_)};
+    GrowTable();
+  }
+  prevCode_ = code;
+  prevPtr_ = out_ + pos_;
+  prevLen_ = length;
+  if (length > total_ - pos_) {
+    leftover_ = length - (total_ - pos_);
+    pos_ = total_;
+  } else {
+    pos_ += length;
+  }
+  return true;
+}
+
+bool Decoder::NextSubBlock() {
+  if (dataEnded_) {
+    if (bitPos_ >= bitEnd_) warn_(gifmsg::sBitBufferUnderrun);
+    return false;
+  }
+  auto& buffer = ws_.BitBuffer;
+  buffer[0] = buffer[static_cast<std::size_t>(blockEnd_ - 2)];
+  buffer[1] = buffer[static_cast<std::size_t>(blockEnd_ - 1)];
+  std::uint8_t count = 0;
+  if (!source_.ReadByte(count)) return false;
+  int n = count;
+  if (n == 0) {
+    dataEnded_ = true;
+  } else {
+    if (source_.BytesLeft() < n) {
+      warn_(gifmsg::sPrematureEnd);
+      n = static_cast<int>(source_.BytesLeft());
+    }
+    if (n != 0) source_.ReadExact(buffer.data() + 2, n);
+  }
+  blockEnd_ = 2 + n;
+  bitPos_ = bitPos_ - bitEnd_ + 16;
+  bitEnd_ = 8 * (2 + n);
+  return true;
+}
+
+int Decoder::HandleClear() {
+  codeWidth_ = minCodeSize_ + 1;
+  widthLimit_ = 2 * clearCode_;
+  nextFree_ = clearCode_ + 2;
+  stackTop_ = 0;
+  exact_ = false;
+  int code;
+  do {
+    code = FetchCode(codeWidth_);
+  } while (code == clearCode_);
+  firstPixel_ = code;
+  prevCode_ = code;
+  return code;
+}
+
+void Decoder::HandleEnd() {
+  if (dataEnded_) return;
+  std::uint8_t count = 0;
+  while (source_.ReadByte(count) && count != 0) source_.Skip(count);
+  endSkipped_ = true;
+}
+
+void Decoder::EnterExact() {
+  // The classic table: literals are themselves, entries made so far have the
+  // last byte of their string as suffix, and everything not assigned since
+  // the last clear reads as empty.
+  for (int i = 0; i < kTableSize; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (i < clearCode_) {
+      ws_.Prefix[at] = 0;
+      ws_.Suffix[at] = static_cast<std::uint8_t>(i);
+    } else if (i >= clearCode_ + 2 && i < nextFree_) {
+      const Entry& entry = ws_.Entries[at];
+      ws_.Prefix[at] = static_cast<std::uint16_t>(entry.Prefix);
+      ws_.Suffix[at] = entry.Ptr[entry.Len - 1];
+    } else {
+      ws_.Prefix[at] = 0;
+      ws_.Suffix[at] = 0;
+    }
+  }
+  firstPixel_ = *prevPtr_;
+  exact_ = true;
+}
+
+// The classic decoding of one code: the string goes onto the pixel stack, last
+// pixel at the bottom, and its first pixel is answered.
+int Decoder::ExactString(int code) {
+  const int incode = code;
+  if (code >= nextFree_) {
+    Push(firstPixel_);
+    code = prevCode_;
+  }
+  while (code >= clearCode_) {
+    Push(ws_.Suffix[static_cast<std::size_t>(code)]);
+    if (ws_.Prefix[static_cast<std::size_t>(code)] == code) RaiseGIFError(gifmsg::sCircularTableEntry);
+    code = ws_.Prefix[static_cast<std::size_t>(code)];
+  }
+  firstPixel_ = ws_.Suffix[static_cast<std::size_t>(code)];
+  Push(firstPixel_);
+  if (nextFree_ <= kMaxCode) {
+    ws_.Prefix[static_cast<std::size_t>(nextFree_)] = static_cast<std::uint16_t>(prevCode_);
+    ws_.Suffix[static_cast<std::size_t>(nextFree_)] = static_cast<std::uint8_t>(firstPixel_);
+    GrowTable();
+  }
+  prevCode_ = incode;
+  return ws_.Stack[static_cast<std::size_t>(--stackTop_)];
+}
+
+void Decoder::ExtraRequest() {
+  if (stackTop_ > 0) {
+    --stackTop_;
+    return;
+  }
+  if (leftover_ > 0) {
+    --leftover_;
+    return;
+  }
+  // The data already ended with its end code and the stream stands behind the
+  // terminator: reading on would take the next block for image data.
+  if (endSkipped_) return;
+  const int code = FetchCode(codeWidth_);
+  if (code < 0) return;
+  if (code == clearCode_) {
+    HandleClear();
+  } else if (code == endCode_) {
+    HandleEnd();
+  } else if (exact_) {
+    ExactString(code);
+  }
+  // Outside the classic walk every entry is a finite chain, so the walk the
+  // classic decoder would make cannot fail and changes nothing that is kept.
+}
+
+}  // namespace
+
+void TLZWDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
+                         std::uint8_t fill, const TWarningSink& warn) {
+  Workspace& ws = ThreadWorkspace();
+  const std::int64_t total = pixels != nullptr ? static_cast<std::int64_t>(width) * height : 0;
+  DataSource source(stream, ws.Chunk.data());
+  Decoder decoder(ws, source, warn, pixels, total);
+  std::exception_ptr failure;
+  bool started = false;
+  try {
+    std::uint8_t minCodeSize = 0;
+    if (source.ReadByte(minCodeSize)) {
+      if (minCodeSize > kMaxMinCodeSize) RaiseGIFError(gifmsg::sInvalidData);
+      decoder.Start(minCodeSize);
+      started = true;
+      decoder.FillFrame();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // As in the classic decoder, the one further request is made also while a
+  // failure passes through, and a failure of its own replaces that one.
+  if (started) {
+    try {
+      decoder.ExtraRequest();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // Everything the data did not reach (and the slack of the last copy) gets
+  // the fill value; only then do interlaced rows move to their places.
+  if (total > 0) std::fill(pixels + decoder.Written(), pixels + total, fill);
+  if (interlaced) Deinterlace(pixels, width, height, ws);
+  source.Finish();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace pixolo
