@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -87,18 +88,50 @@ class TNetscapeColorLookup final : public TColorLookup {
   // The palette is not read: the cube's layout is fixed.
   explicit TNetscapeColorLookup(const HPALETTE& palette = nullptr);
 
-  // Each channel goes to step (value + 3) div 51: 0 .. 47 to step 0, 48 .. 98
-  // to step 1 and so on; the cube's steps are not rounded to the nearest.
   std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                             std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    const int r = (red + 3) / 51;
-    const int g = (green + 3) / 51;
-    const int b = (blue + 3) / 51;
-    outRed = static_cast<std::uint8_t>(51 * r);
-    outGreen = static_cast<std::uint8_t>(51 * g);
-    outBlue = static_cast<std::uint8_t>(51 * b);
+    const TChannelStep r = ChannelStep(red);
+    const TChannelStep g = ChannelStep(green);
+    const TChannelStep b = ChannelStep(blue);
+    outRed = r.Level;
+    outGreen = g.Level;
+    outBlue = b.Level;
+    return IndexOfSteps(r.Step, g.Step, b.Step);
+  }
+
+  // The cube maps each channel on its own: value to step (value + 3) div 51,
+  // so 0 .. 47 go to step 0, 48 .. 98 to step 1 and so on (the steps are not
+  // rounded to the nearest), and step to level 51 x step. A table rather than
+  // divisions: in a dither loop the chosen level feeds the next pixel's
+  // error, and a load is the shorter way there.
+  struct TChannelStep {
+    std::uint8_t Step;
+    std::uint8_t Level;
+  };
+  static constexpr TChannelStep ChannelStep(std::uint8_t value) { return kSteps[value]; }
+  static constexpr std::uint8_t IndexOfSteps(int r, int g, int b) {
     return static_cast<std::uint8_t>(36 * r + 6 * g + b);
   }
+
+ private:
+  static constexpr std::array<TChannelStep, 256> kSteps = [] {
+    std::array<TChannelStep, 256> steps{};
+    for (int v = 0; v < 256; ++v) {
+      const int step = (v + 3) / 51;
+      steps[static_cast<std::size_t>(v)] = {static_cast<std::uint8_t>(step), static_cast<std::uint8_t>(51 * step)};
+    }
+    return steps;
+  }();
+};
+
+// A lookup that maps each channel on its own, through ChannelStep, and puts
+// the index together with IndexOfSteps (the colour cube). Engines may then
+// tabulate per channel value what they derive from the answer.
+template <class Lookup>
+concept ChannelwiseLookup = requires(std::uint8_t value) {
+  { Lookup::ChannelStep(value).Step } -> std::convertible_to<int>;
+  { Lookup::ChannelStep(value).Level } -> std::convertible_to<int>;
+  { Lookup::IndexOfSteps(0, 0, 0) } -> std::same_as<std::uint8_t>;
 };
 
 class TGrayScaleLookup final : public TColorLookup {

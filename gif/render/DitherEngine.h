@@ -40,7 +40,15 @@ struct TErrorCell {
   friend bool operator==(const TErrorCell&, const TErrorCell&) = default;
 };
 
-constexpr int ClampChannel(int value) { return std::clamp(value, 0, 255); }
+// Values rarely leave 0 .. 255, so a predicted branch keeps the clamp off the
+// chain of dependent steps from one pixel to the next. Unsigned, so that the
+// result indexes a table without a sign extension.
+constexpr unsigned ClampChannel(int value) {
+  const auto v = static_cast<unsigned>(value);
+  if (v > 255u) [[unlikely]]
+    return value < 0 ? 0u : 255u;
+  return v;
+}
 
 // The error that reaches a pixel: the sum divided with half the divisor added,
 // truncating toward zero also for negative sums (so -8 / 16 gives 0 and

@@ -23,13 +23,14 @@ struct TBgrSource {
   }
 };
 
+template <bool Transparency>
 struct TIndexedSource {
   const std::uint8_t* Indexes;
   const TPaletteEntry* Colors;
   int TransparentIndex;
   bool operator()(int x, TPaletteEntry& color) const {
     const int index = Indexes[x];
-    if (index == TransparentIndex) return false;
+    if (Transparency && index == TransparentIndex) return false;
     color = Colors[index];
     return true;
   }
@@ -38,7 +39,7 @@ struct TIndexedSource {
 // The row loop for one direction; Dir is a constant, so every cell offset is
 // one too. Returns the column where the row was left.
 template <int Dir, class Cursor, class Lookup, class Source>
-int RunRow(Cursor& cursor, Lookup& lookup, const Source& source, int x, int width, std::uint8_t* out) {
+int RunRow(Cursor& cursor, Lookup& lookup, const Source source, int x, int width, std::uint8_t* out) {
   for (; static_cast<unsigned>(x) < static_cast<unsigned>(width); x += Dir) {
     TPaletteEntry color;
     if (source(x, color))
@@ -159,7 +160,11 @@ void DitherIndexedRow(TDitherEngine& engine, std::span<const std::uint8_t> index
                       std::span<std::uint8_t> out) {
   CheckRowSpan(indexes.size(), engine, 1);
   CheckRowSpan(out.size(), engine, 1);
-  DitherRowAny(engine, TIndexedSource{indexes.data(), colors.data(), transparentIndex}, out.data());
+  // Without a transparent index the test per pixel is left out altogether.
+  if (transparentIndex >= 0 && transparentIndex <= 255)
+    DitherRowAny(engine, TIndexedSource<true>{indexes.data(), colors.data(), transparentIndex}, out.data());
+  else
+    DitherRowAny(engine, TIndexedSource<false>{indexes.data(), colors.data(), -1}, out.data());
 }
 
 }  // namespace pixolo

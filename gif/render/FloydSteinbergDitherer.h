@@ -9,6 +9,8 @@
 // written once per pixel.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -16,6 +18,58 @@
 #include "gif/render/DitherEngine.h"
 
 namespace pixolo {
+
+// What a channel value gives the engine under a channelwise lookup, for
+// every sum of a channel value (0 .. 255) and the error it receives: the
+// value clamped, looked up, and the error that leaves it, once and seven
+// times. The step from one pixel to the next is then one table read after
+// the division; no clamp and no multiplication stand in that chain, which
+// bounds the speed of a row.
+struct TFloydSteinbergChannel {
+  std::int32_t Carry;
+  std::int16_t Error;
+  std::uint8_t Step;
+  std::uint8_t Level;
+};
+
+template <class Lookup>
+class TFloydSteinbergChannelTable {
+  static constexpr std::array<int, 2> ErrorRange() {
+    int lowest = 0, highest = 0;
+    for (int v = 0; v < 256; ++v) {
+      const int error = v - Lookup::ChannelStep(static_cast<std::uint8_t>(v)).Level;
+      lowest = std::min(lowest, error);
+      highest = std::max(highest, error);
+    }
+    return {lowest, highest};
+  }
+
+ public:
+  // The 16 weights that reach a pixel add up errors of this lookup only, so
+  // what a pixel receives stays within the lookup's own error range.
+  static constexpr int kLowest = DivideRounded<16>(16 * ErrorRange()[0]);
+  static constexpr int kHighest = 255 + DivideRounded<16>(16 * ErrorRange()[1]);
+
+  static const TFloydSteinbergChannel& At(int sum) {
+    // Outside the range only if the cells were not filled by this lookup.
+    if (static_cast<unsigned>(sum - kLowest) > static_cast<unsigned>(kHighest - kLowest)) [[unlikely]]
+      sum = static_cast<int>(ClampChannel(sum));
+    return kEntries[static_cast<std::size_t>(sum - kLowest)];
+  }
+
+ private:
+  static constexpr std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> kEntries = [] {
+    std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> entries{};
+    for (int sum = kLowest; sum <= kHighest; ++sum) {
+      const auto value = static_cast<std::uint8_t>(ClampChannel(sum));
+      const auto step = Lookup::ChannelStep(value);
+      const int error = value - step.Level;
+      entries[static_cast<std::size_t>(sum - kLowest)] = {7 * error, static_cast<std::int16_t>(error), step.Step,
+                                                          step.Level};
+    }
+    return entries;
+  }();
+};
 
 // The state that moves along a row: the cursor and, per channel, the running
 // sums. Kept apart from the engine so that the row loops can hold it in
@@ -33,15 +87,33 @@ struct TFloydSteinbergCursor {
   template <int Dir, class Lookup>
   TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
     const TErrorCell here = Cell[Dir];
-    const int r = ClampChannel(red + DivideRounded<16>(CarrySum.Red + here.Red));
-    const int g = ClampChannel(green + DivideRounded<16>(CarrySum.Green + here.Green));
-    const int b = ClampChannel(blue + DivideRounded<16>(CarrySum.Blue + here.Blue));
-    const TColorMatch match = FindNearest(lookup, r, g, b);
-    Spread(Cell->Red, CarrySum.Red, BelowSum.Red, BelowPrevSum.Red, r - match.Red);
-    Spread(Cell->Green, CarrySum.Green, BelowSum.Green, BelowPrevSum.Green, g - match.Green);
-    Spread(Cell->Blue, CarrySum.Blue, BelowSum.Blue, BelowPrevSum.Blue, b - match.Blue);
-    Cell += Dir;
-    return match;
+    const int r = red + DivideRounded<16>(CarrySum.Red + here.Red);
+    const int g = green + DivideRounded<16>(CarrySum.Green + here.Green);
+    const int b = blue + DivideRounded<16>(CarrySum.Blue + here.Blue);
+    if constexpr (ChannelwiseLookup<Lookup>) {
+      using TTable = TFloydSteinbergChannelTable<Lookup>;
+      const TFloydSteinbergChannel& cr = TTable::At(r);
+      const TFloydSteinbergChannel& cg = TTable::At(g);
+      const TFloydSteinbergChannel& cb = TTable::At(b);
+      Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, cr.Error);
+      Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, cg.Error);
+      Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, cb.Error);
+      CarrySum = {cr.Carry, cg.Carry, cb.Carry};
+      Cell += Dir;
+      return {Lookup::IndexOfSteps(cr.Step, cg.Step, cb.Step), cr.Level, cg.Level, cb.Level};
+    } else {
+      const auto vr = static_cast<int>(ClampChannel(r));
+      const auto vg = static_cast<int>(ClampChannel(g));
+      const auto vb = static_cast<int>(ClampChannel(b));
+      const TColorMatch match = FindNearest(lookup, vr, vg, vb);
+      const TErrorCell error{vr - match.Red, vg - match.Green, vb - match.Blue};
+      Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, error.Red);
+      Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, error.Green);
+      Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, error.Blue);
+      CarrySum = {7 * error.Red, 7 * error.Green, 7 * error.Blue};
+      Cell += Dir;
+      return match;
+    }
   }
 
   // A pixel passed over spreads as an error of 0, except that nothing is
@@ -56,12 +128,10 @@ struct TFloydSteinbergCursor {
   }
 
  private:
-  static void Spread(std::int32_t& cellBehind, std::int32_t& carry, std::int32_t& below, std::int32_t& belowPrev,
-                     int error) {
+  static void Spread(std::int32_t& cellBehind, std::int32_t& below, std::int32_t& belowPrev, int error) {
     cellBehind = belowPrev + 3 * error;
     belowPrev = below + 5 * error;
     below = error;
-    carry = 7 * error;
   }
 };
 

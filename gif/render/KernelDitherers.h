@@ -96,9 +96,9 @@ struct TKernelCursor {
   template <int Dir, class Lookup>
   TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
     const TErrorCell here = *Row[0];
-    const int r = ClampChannel(red + DivideRounded<K.ErrorDivisor>(here.Red));
-    const int g = ClampChannel(green + DivideRounded<K.ErrorDivisor>(here.Green));
-    const int b = ClampChannel(blue + DivideRounded<K.ErrorDivisor>(here.Blue));
+    const int r = static_cast<int>(ClampChannel(red + DivideRounded<K.ErrorDivisor>(here.Red)));
+    const int g = static_cast<int>(ClampChannel(green + DivideRounded<K.ErrorDivisor>(here.Green)));
+    const int b = static_cast<int>(ClampChannel(blue + DivideRounded<K.ErrorDivisor>(here.Blue)));
     const TColorMatch match = FindNearest(lookup, r, g, b);
     SpreadError<Dir>(TErrorCell{r - match.Red, g - match.Green, b - match.Blue},
                      std::make_index_sequence<static_cast<std::size_t>(K.Rows * kKernelSpan)>{});

@@ -110,13 +110,13 @@ TEST(DitherRow, PassedOverPixelsKeepTheirBytes) {
   picture.Indexes = {5, 7, 7, 5, 7, 5, 5, 7};
   TNetscapeColorLookup lookup;
   TFloydSteinbergDitherer engine(8, lookup);
-  std::vector<std::uint8_t> out(8, 0xAB);
+  std::vector<std::uint8_t> out(8, 0xF0);  // no cube index
   DitherIndexedRow(engine, picture.Indexes, ColorsOf(picture), 7, out);
   for (std::size_t x = 0; x < 8; ++x) {
     if (picture.Indexes[x] == 7) {
-      EXPECT_EQ(out[x], 0xAB) << x;
+      EXPECT_EQ(out[x], 0xF0) << x;
     } else {
-      EXPECT_NE(out[x], 0xAB) << x;
+      EXPECT_NE(out[x], 0xF0) << x;
     }
   }
   EXPECT_EQ(engine.ScanDirection(), -1);
