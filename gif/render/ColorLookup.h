@@ -50,7 +50,7 @@ class TFastColorLookup final : public TColorLookup {
   // Reads up to 256 entries of the palette (none for a null palette).
   explicit TFastColorLookup(const HPALETTE& palette);
 
-  std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                             std::uint8_t& outGreen, std::uint8_t& outBlue) override {
     const int key = CellKey(red, green, blue);
     std::int16_t cell = (*cellCache_)[static_cast<std::size_t>(key)];
@@ -88,7 +88,7 @@ class TNetscapeColorLookup final : public TColorLookup {
   // The palette is not read: the cube's layout is fixed.
   explicit TNetscapeColorLookup(const HPALETTE& palette = nullptr);
 
-  std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                             std::uint8_t& outGreen, std::uint8_t& outBlue) override {
     const TChannelStep r = ChannelStep(red);
     const TChannelStep g = ChannelStep(green);
@@ -139,7 +139,7 @@ class TGrayScaleLookup final : public TColorLookup {
   // The palette is not read: entry i is assumed to be the grey (i, i, i).
   explicit TGrayScaleLookup(const HPALETTE& palette = nullptr);
 
-  std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                             std::uint8_t& outGreen, std::uint8_t& outBlue) override {
     const auto y = static_cast<std::uint8_t>((77 * red + 150 * green + 29 * blue) >> 8);
     outRed = outGreen = outBlue = y;
@@ -152,7 +152,7 @@ class TMonochromeLookup final : public TColorLookup {
   // The palette is not read: entry 0 is assumed black and entry 1 white.
   explicit TMonochromeLookup(const HPALETTE& palette = nullptr);
 
-  std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                             std::uint8_t& outGreen, std::uint8_t& outBlue) override {
     // 32512 is 127 * 256: a weighted brightness above 127 is white.
     const bool white = 77 * red + 150 * green + 29 * blue > 32512;
@@ -173,7 +173,7 @@ struct TColorMatch {
 // called by qualified name, which binds the call statically so that it
 // inlines; TColorLookup itself is asked through its virtual NearestIndex.
 template <class Lookup>
-inline TColorMatch FindNearest(Lookup& lookup, int red, int green, int blue) {
+[[gnu::always_inline]] inline TColorMatch FindNearest(Lookup& lookup, int red, int green, int blue) {
   static_assert(std::is_base_of_v<TColorLookup, Lookup>);
   TColorMatch match;
   const auto r = static_cast<std::uint8_t>(red);

@@ -108,11 +108,11 @@ std::unique_ptr<TDitherEngine> CreateDitherEngine(TGIFDitherKind kind, int width
 // The per-pixel step of the plain engine in the form the row loops use.
 struct TNearestColorCursor {
   template <int Dir, class Lookup>
-  TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
+  [[gnu::always_inline]] TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
     return FindNearest(lookup, red, green, blue);
   }
   template <int Dir>
-  void PassOver() {}
+  [[gnu::always_inline]] void PassOver() {}
 };
 
 }  // namespace pixolo

@@ -23,14 +23,13 @@ struct TBgrSource {
   }
 };
 
-template <bool Transparency>
 struct TIndexedSource {
   const std::uint8_t* Indexes;
   const TPaletteEntry* Colors;
   int TransparentIndex;
   bool operator()(int x, TPaletteEntry& color) const {
     const int index = Indexes[x];
-    if (Transparency && index == TransparentIndex) return false;
+    if (index == TransparentIndex) return false;
     color = Colors[index];
     return true;
   }
@@ -160,11 +159,7 @@ void DitherIndexedRow(TDitherEngine& engine, std::span<const std::uint8_t> index
                       std::span<std::uint8_t> out) {
   CheckRowSpan(indexes.size(), engine, 1);
   CheckRowSpan(out.size(), engine, 1);
-  // Without a transparent index the test per pixel is left out altogether.
-  if (transparentIndex >= 0 && transparentIndex <= 255)
-    DitherRowAny(engine, TIndexedSource<true>{indexes.data(), colors.data(), transparentIndex}, out.data());
-  else
-    DitherRowAny(engine, TIndexedSource<false>{indexes.data(), colors.data(), -1}, out.data());
+  DitherRowAny(engine, TIndexedSource{indexes.data(), colors.data(), transparentIndex}, out.data());
 }
 
 }  // namespace pixolo

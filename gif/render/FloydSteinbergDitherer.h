@@ -50,11 +50,15 @@ class TFloydSteinbergChannelTable {
   static constexpr int kLowest = DivideRounded<16>(16 * ErrorRange()[0]);
   static constexpr int kHighest = 255 + DivideRounded<16>(16 * ErrorRange()[1]);
 
-  static const TFloydSteinbergChannel& At(int sum) {
+  // The entry for a channel value and the share of error it receives.
+  [[gnu::always_inline]] static const TFloydSteinbergChannel& At(int channel, int share) {
+    // The table's offset joins the channel value before the share does, so
+    // that it adds nothing to the chain from one pixel to the next.
+    auto index = static_cast<unsigned>((channel - kLowest) + share);
     // Outside the range only if the cells were not filled by this lookup.
-    if (static_cast<unsigned>(sum - kLowest) > static_cast<unsigned>(kHighest - kLowest)) [[unlikely]]
-      sum = static_cast<int>(ClampChannel(sum));
-    return kEntries[static_cast<std::size_t>(sum - kLowest)];
+    if (index > static_cast<unsigned>(kHighest - kLowest)) [[unlikely]]
+      index = ClampChannel(channel + share) - kLowest;
+    return kEntries[index];
   }
 
  private:
@@ -85,16 +89,16 @@ struct TFloydSteinbergCursor {
   TErrorCell BelowPrevSum;
 
   template <int Dir, class Lookup>
-  TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
+  [[gnu::always_inline]] TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
     const TErrorCell here = Cell[Dir];
-    const int r = red + DivideRounded<16>(CarrySum.Red + here.Red);
-    const int g = green + DivideRounded<16>(CarrySum.Green + here.Green);
-    const int b = blue + DivideRounded<16>(CarrySum.Blue + here.Blue);
+    const int r = DivideRounded<16>(CarrySum.Red + here.Red);
+    const int g = DivideRounded<16>(CarrySum.Green + here.Green);
+    const int b = DivideRounded<16>(CarrySum.Blue + here.Blue);
     if constexpr (ChannelwiseLookup<Lookup>) {
       using TTable = TFloydSteinbergChannelTable<Lookup>;
-      const TFloydSteinbergChannel& cr = TTable::At(r);
-      const TFloydSteinbergChannel& cg = TTable::At(g);
-      const TFloydSteinbergChannel& cb = TTable::At(b);
+      const TFloydSteinbergChannel& cr = TTable::At(red, r);
+      const TFloydSteinbergChannel& cg = TTable::At(green, g);
+      const TFloydSteinbergChannel& cb = TTable::At(blue, b);
       Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, cr.Error);
       Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, cg.Error);
       Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, cb.Error);
@@ -102,9 +106,9 @@ struct TFloydSteinbergCursor {
       Cell += Dir;
       return {Lookup::IndexOfSteps(cr.Step, cg.Step, cb.Step), cr.Level, cg.Level, cb.Level};
     } else {
-      const auto vr = static_cast<int>(ClampChannel(r));
-      const auto vg = static_cast<int>(ClampChannel(g));
-      const auto vb = static_cast<int>(ClampChannel(b));
+      const auto vr = static_cast<int>(ClampChannel(red + r));
+      const auto vg = static_cast<int>(ClampChannel(green + g));
+      const auto vb = static_cast<int>(ClampChannel(blue + b));
       const TColorMatch match = FindNearest(lookup, vr, vg, vb);
       const TErrorCell error{vr - match.Red, vg - match.Green, vb - match.Blue};
       Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, error.Red);
@@ -119,7 +123,7 @@ struct TFloydSteinbergCursor {
   // A pixel passed over spreads as an error of 0, except that nothing is
   // carried to the next pixel.
   template <int Dir>
-  void PassOver() {
+  [[gnu::always_inline]] void PassOver() {
     *Cell = BelowPrevSum;
     BelowPrevSum = BelowSum;
     BelowSum = {};
@@ -128,7 +132,7 @@ struct TFloydSteinbergCursor {
   }
 
  private:
-  static void Spread(std::int32_t& cellBehind, std::int32_t& below, std::int32_t& belowPrev, int error) {
+  [[gnu::always_inline]] static void Spread(std::int32_t& cellBehind, std::int32_t& below, std::int32_t& belowPrev, int error) {
     cellBehind = belowPrev + 3 * error;
     belowPrev = below + 5 * error;
     below = error;

@@ -94,7 +94,7 @@ struct TKernelCursor {
   std::array<TErrorCell*, kMaxKernelRows> Row{};
 
   template <int Dir, class Lookup>
-  TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
+  [[gnu::always_inline]] TColorMatch Pixel(Lookup& lookup, int red, int green, int blue) {
     const TErrorCell here = *Row[0];
     const int r = static_cast<int>(ClampChannel(red + DivideRounded<K.ErrorDivisor>(here.Red)));
     const int g = static_cast<int>(ClampChannel(green + DivideRounded<K.ErrorDivisor>(here.Green)));
@@ -107,23 +107,23 @@ struct TKernelCursor {
   }
 
   template <int Dir>
-  void PassOver() {
+  [[gnu::always_inline]] void PassOver() {
     Step<Dir>();
   }
 
  private:
   template <int Dir>
-  void Step() {
+  [[gnu::always_inline]] void Step() {
     for (std::size_t k = 0; k < static_cast<std::size_t>(K.Rows); ++k) Row[k] += Dir;
   }
 
   template <int Dir, std::size_t... I>
-  void SpreadError(const TErrorCell& error, std::index_sequence<I...>) {
+  [[gnu::always_inline]] void SpreadError(const TErrorCell& error, std::index_sequence<I...>) {
     (AddWeighted<Dir, I / kKernelSpan, static_cast<int>(I % kKernelSpan) - kKernelCentre>(error), ...);
   }
 
   template <int Dir, std::size_t KernelRow, int Offset>
-  void AddWeighted(const TErrorCell& error) {
+  [[gnu::always_inline]] void AddWeighted(const TErrorCell& error) {
     constexpr int weight = K.Weights[KernelRow][static_cast<std::size_t>(Offset + kKernelCentre)];
     if constexpr (weight != 0) {
       TErrorCell& cell = Row[KernelRow][Offset * Dir];
