@@ -33,7 +33,8 @@ TFastColorLookup::TFastColorLookup(const HPALETTE& palette) : TColorLookup(ReadP
   // entries in one cell the first answers for all of them.
   for (int i = 0; i < ColorCount(); ++i) {
     const TPaletteEntry& entry = entryTable_[static_cast<std::size_t>(i)];
-    std::int16_t& cell = (*cellCache_)[static_cast<std::size_t>(CellKey(entry.peRed, entry.peGreen, entry.peBlue))];
+    std::int16_t& cell =
+        (*cellCache_)[static_cast<std::size_t>(CellKey(entry.peRed, entry.peGreen, entry.peBlue))];
     if (cell == kEmptyCell) cell = static_cast<std::int16_t>(i);
   }
 }
@@ -45,7 +46,8 @@ std::int16_t TFastColorLookup::SearchAndCache(int key, int red, int green, int b
   int bestDistance = kNoDistance;
   for (int i = 0; i < ColorCount(); ++i) {
     const TPaletteEntry& entry = entryTable_[static_cast<std::size_t>(i)];
-    const int distance = std::abs(red - entry.peRed) + std::abs(green - entry.peGreen) + std::abs(blue - entry.peBlue);
+    const int distance =
+        std::abs(red - entry.peRed) + std::abs(green - entry.peGreen) + std::abs(blue - entry.peBlue);
     if (distance < bestDistance) {
       bestDistance = distance;
       best = i;

@@ -50,8 +50,9 @@ class TFastColorLookup final : public TColorLookup {
   // Reads up to 256 entries of the palette (none for a null palette).
   explicit TFastColorLookup(const HPALETTE& palette);
 
-  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                            std::uint8_t& outGreen, std::uint8_t& outBlue) override {
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                                   std::uint8_t& outRed, std::uint8_t& outGreen,
+                                                   std::uint8_t& outBlue) override {
     const int key = CellKey(red, green, blue);
     std::int16_t cell = (*cellCache_)[static_cast<std::size_t>(key)];
     if (cell == kEmptyCell) cell = SearchAndCache(key, red, green, blue);
@@ -88,8 +89,9 @@ class TNetscapeColorLookup final : public TColorLookup {
   // The palette is not read: the cube's layout is fixed.
   explicit TNetscapeColorLookup(const HPALETTE& palette = nullptr);
 
-  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                            std::uint8_t& outGreen, std::uint8_t& outBlue) override {
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                                   std::uint8_t& outRed, std::uint8_t& outGreen,
+                                                   std::uint8_t& outBlue) override {
     const TChannelStep r = ChannelStep(red);
     const TChannelStep g = ChannelStep(green);
     const TChannelStep b = ChannelStep(blue);
@@ -118,7 +120,8 @@ class TNetscapeColorLookup final : public TColorLookup {
     std::array<TChannelStep, 256> steps{};
     for (int v = 0; v < 256; ++v) {
       const int step = (v + 3) / 51;
-      steps[static_cast<std::size_t>(v)] = {static_cast<std::uint8_t>(step), static_cast<std::uint8_t>(51 * step)};
+      steps[static_cast<std::size_t>(v)] = {static_cast<std::uint8_t>(step),
+                                            static_cast<std::uint8_t>(51 * step)};
     }
     return steps;
   }();
@@ -139,8 +142,9 @@ class TGrayScaleLookup final : public TColorLookup {
   // The palette is not read: entry i is assumed to be the grey (i, i, i).
   explicit TGrayScaleLookup(const HPALETTE& palette = nullptr);
 
-  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                            std::uint8_t& outGreen, std::uint8_t& outBlue) override {
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                                   std::uint8_t& outRed, std::uint8_t& outGreen,
+                                                   std::uint8_t& outBlue) override {
     const auto y = static_cast<std::uint8_t>((77 * red + 150 * green + 29 * blue) >> 8);
     outRed = outGreen = outBlue = y;
     return y;
@@ -152,8 +156,9 @@ class TMonochromeLookup final : public TColorLookup {
   // The palette is not read: entry 0 is assumed black and entry 1 white.
   explicit TMonochromeLookup(const HPALETTE& palette = nullptr);
 
-  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                            std::uint8_t& outGreen, std::uint8_t& outBlue) override {
+  [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                                   std::uint8_t& outRed, std::uint8_t& outGreen,
+                                                   std::uint8_t& outBlue) override {
     // 32512 is 127 * 256: a weighted brightness above 127 is white.
     const bool white = 77 * red + 150 * green + 29 * blue > 32512;
     outRed = outGreen = outBlue = white ? 255 : 0;

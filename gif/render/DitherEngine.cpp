@@ -18,7 +18,9 @@ std::uint8_t TDitherEngine::DitherPixel(std::uint8_t red, std::uint8_t green, st
   return index;
 }
 
-void TDitherEngine::AdvanceRow() { TurnRow(); }
+void TDitherEngine::AdvanceRow() {
+  TurnRow();
+}
 
 void TDitherEngine::AdvanceColumn() {
   // Outside the row there are no cells to keep in step with.

@@ -67,8 +67,8 @@ class TDitherEngine : public TObject {
   // added; the chosen palette colour goes to the out values. Then moves to the
   // next column in ScanDirection. Outside the row the pixel gets its nearest
   // colour and no error is read or kept.
-  virtual std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                                   std::uint8_t& outGreen, std::uint8_t& outBlue);
+  virtual std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                   std::uint8_t& outRed, std::uint8_t& outGreen, std::uint8_t& outBlue);
   // Ends the row: flushes and rotates the error rows, then reverses
   // ScanDirection and puts ColumnIndex at the new row's first pixel.
   virtual void AdvanceRow();

@@ -8,12 +8,12 @@
 namespace pixolo {
 
 enum class TGIFDitherKind : std::uint8_t {
-  dkClosest = 0,            // nearest colour, no error diffusion
+  dkClosest = 0,  // nearest colour, no error diffusion
   dkFloydSteinberg = 1,
   dkStucki = 2,
   dkSierra = 3,
   dkJarvisJudiceNinke = 4,
-  dkSteveArche = 5,         // Stevenson-Arce
+  dkSteveArche = 5,  // Stevenson-Arce
   dkBurkes = 6,
 };
 

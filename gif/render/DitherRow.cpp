@@ -71,7 +71,8 @@ void RunPerPixel(TDitherEngine& engine, const Source& source, std::uint8_t* out)
 // the row.
 struct TDitherRowAccess {
   template <class Cursor, class Lookup, class Source>
-  static void Run(TDitherEngine& engine, Cursor& cursor, Lookup& lookup, const Source& source, std::uint8_t* out) {
+  static void Run(TDitherEngine& engine, Cursor& cursor, Lookup& lookup, const Source& source,
+                  std::uint8_t* out) {
     int x = engine.columnIndex_;
     if (engine.scanDirection_ > 0)
       x = RunRow<1>(cursor, lookup, source, x, engine.rowWidth_, out);

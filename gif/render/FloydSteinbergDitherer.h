@@ -19,12 +19,14 @@
 
 namespace pixolo {
 
-// What a channel value gives the engine under a channelwise lookup, for
-// every sum of a channel value (0 .. 255) and the error it receives: the
-// value clamped, looked up, and the error that leaves it, once and seven
-// times. The step from one pixel to the next is then one table read after
-// the division; no clamp and no multiplication stand in that chain, which
-// bounds the speed of a row.
+// Under a lookup that maps each channel on its own (ChannelwiseLookup, the
+// colour cube), the engine tabulates for every sum of a channel value and the
+// error share it receives what the pixel passes on: the value clamped and
+// looked up, its error once and seven times (the next pixel's carry). From
+// one pixel to the next there is then the division and one table read, with
+// no clamp, lookup arithmetic or multiplication in between; that chain is
+// what bounds the speed of a row. The results are those of the steps as
+// written, bit for bit.
 struct TFloydSteinbergChannel {
   std::int32_t Carry;
   std::int16_t Error;
@@ -65,11 +67,12 @@ class TFloydSteinbergChannelTable {
   static constexpr std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> kEntries = [] {
     std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> entries{};
     for (int sum = kLowest; sum <= kHighest; ++sum) {
+      // sum is a channel value plus the error share it received.
       const auto value = static_cast<std::uint8_t>(ClampChannel(sum));
       const auto step = Lookup::ChannelStep(value);
       const int error = value - step.Level;
-      entries[static_cast<std::size_t>(sum - kLowest)] = {7 * error, static_cast<std::int16_t>(error), step.Step,
-                                                          step.Level};
+      entries[static_cast<std::size_t>(sum - kLowest)] = {7 * error, static_cast<std::int16_t>(error),
+                                                          step.Step, step.Level};
     }
     return entries;
   }();
@@ -132,7 +135,8 @@ struct TFloydSteinbergCursor {
   }
 
  private:
-  [[gnu::always_inline]] static void Spread(std::int32_t& cellBehind, std::int32_t& below, std::int32_t& belowPrev, int error) {
+  [[gnu::always_inline]] static void Spread(std::int32_t& cellBehind, std::int32_t& below,
+                                            std::int32_t& belowPrev, int error) {
     cellBehind = belowPrev + 3 * error;
     belowPrev = below + 5 * error;
     below = error;

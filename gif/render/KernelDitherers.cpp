@@ -10,7 +10,8 @@ TKernelDitherer::TKernelDitherer(int width, TColorLookup& lookup, const TDiffusi
       rowCount_(kernel.Rows),
       reach_(kernel.Reach),
       cells_(AllocateCells(RowCells() * static_cast<std::size_t>(kernel.Rows))) {
-  for (std::size_t k = 0; k < static_cast<std::size_t>(rowCount_); ++k) rows_[k] = cells_.get() + k * RowCells();
+  for (std::size_t k = 0; k < static_cast<std::size_t>(rowCount_); ++k)
+    rows_[k] = cells_.get() + k * RowCells();
   ResetCursors();
 }
 

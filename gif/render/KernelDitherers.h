@@ -156,8 +156,9 @@ class TKernelDitherer : public TDitherEngine {
                                std::uint8_t& outGreen, std::uint8_t& outBlue) {
     if (!InRow()) return TDitherEngine::DitherPixel(red, green, blue, outRed, outGreen, outBlue);
     TKernelCursor<K> cursor{cursors_};
-    const TColorMatch match = ScanDirection() > 0 ? cursor.template Pixel<1>(IndexLookup(), red, green, blue)
-                                                  : cursor.template Pixel<-1>(IndexLookup(), red, green, blue);
+    const TColorMatch match = ScanDirection() > 0
+                                  ? cursor.template Pixel<1>(IndexLookup(), red, green, blue)
+                                  : cursor.template Pixel<-1>(IndexLookup(), red, green, blue);
     cursors_ = cursor.Row;
     StepColumn();
     outRed = match.Red;

@@ -48,14 +48,14 @@ TEST(NetscapeColorLookup, StepsChannelsAtPlusThreeDiv51) {
       {47, 48, 255, 11, 0, 51, 255},  // 47 still falls to step 0, 48 already to step 1
       {255, 255, 255, 215, 255, 255, 255},
       {0, 0, 0, 0, 0, 0, 0},
-      {98, 0, 0, 36, 51, 0, 0},     // 101 div 51 = 1
-      {99, 0, 0, 72, 102, 0, 0},    // 102 div 51 = 2
-      {0, 149, 0, 12, 0, 102, 0},   // 152 div 51 = 2
-      {0, 150, 0, 18, 0, 153, 0},   // 153 div 51 = 3
-      {0, 0, 200, 3, 0, 0, 153},    // 203 div 51 = 3
-      {0, 0, 201, 4, 0, 0, 204},    // 204 div 51 = 4
+      {98, 0, 0, 36, 51, 0, 0},         // 101 div 51 = 1
+      {99, 0, 0, 72, 102, 0, 0},        // 102 div 51 = 2
+      {0, 149, 0, 12, 0, 102, 0},       // 152 div 51 = 2
+      {0, 150, 0, 18, 0, 153, 0},       // 153 div 51 = 3
+      {0, 0, 200, 3, 0, 0, 153},        // 203 div 51 = 3
+      {0, 0, 201, 4, 0, 0, 204},        // 204 div 51 = 4
       {251, 252, 0, 174, 204, 255, 0},  // 254 div 51 = 4, 255 div 51 = 5
-      {25, 26, 30, 0, 0, 0, 0},     // the half-way values do not round up
+      {25, 26, 30, 0, 0, 0, 0},         // the half-way values do not round up
   };
   for (const auto& c : cases) ExpectLookup(lookup, c);
 }
@@ -64,9 +64,9 @@ TEST(GrayScaleLookup, WeighsChannels77_150_29) {
   TGrayScaleLookup lookup;
   EXPECT_EQ(lookup.ColorCount(), 256);
   const TLookupCase cases[] = {
-      {255, 0, 0, 76, 76, 76, 76},       // 19635 div 256
-      {0, 255, 0, 149, 149, 149, 149},   // 38250 div 256
-      {0, 0, 255, 28, 28, 28, 28},       // 7395 div 256
+      {255, 0, 0, 76, 76, 76, 76},      // 19635 div 256
+      {0, 255, 0, 149, 149, 149, 149},  // 38250 div 256
+      {0, 0, 255, 28, 28, 28, 28},      // 7395 div 256
       {255, 255, 255, 255, 255, 255, 255},
       {0, 0, 0, 0, 0, 0, 0},
       {100, 100, 100, 100, 100, 100, 100},  // a grey maps to itself
@@ -80,17 +80,16 @@ TEST(MonochromeLookup, WhiteOnlyAbove32512) {
   EXPECT_EQ(lookup.ColorCount(), 2);
   const TLookupCase cases[] = {
       {127, 127, 127, 0, 0, 0, 0},  // exactly 32512: still black
-      {128, 127, 127, 1, 255, 255, 255},
-      {127, 127, 128, 1, 255, 255, 255},
-      {0, 0, 0, 0, 0, 0, 0},
-      {255, 255, 255, 1, 255, 255, 255},
-      {255, 0, 255, 0, 0, 0, 0},  // 27030: bright channels, dark weight
+      {128, 127, 127, 1, 255, 255, 255}, {127, 127, 128, 1, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 0},
+      {255, 255, 255, 1, 255, 255, 255}, {255, 0, 255, 0, 0, 0, 0},  // 27030: bright channels, dark weight
       {0, 255, 0, 1, 255, 255, 255},
   };
   for (const auto& c : cases) ExpectLookup(lookup, c);
 }
 
-HPALETTE PaletteOf(std::vector<TPaletteEntry> entries) { return CreatePalette(entries); }
+HPALETTE PaletteOf(std::vector<TPaletteEntry> entries) {
+  return CreatePalette(entries);
+}
 
 TEST(FastColorLookup, FindsSmallestSumOfDifferencesAndCachesItForTheCell) {
   TFastColorLookup lookup(PaletteOf({{0, 0, 0, 0}, {255, 255, 255, 0}}));
@@ -153,8 +152,8 @@ TEST(FastColorLookup, AgreesWithAFullSearchForTheFirstColourOfEveryCell) {
   const auto entries = halftone->Entries();
   std::vector<bool> claimed(32768, false);
   for (std::size_t i = 0; i < entries.size(); ++i)
-    claimed[static_cast<std::size_t>(TFastColorLookup::CellKey(entries[i].peRed, entries[i].peGreen,
-                                                                 entries[i].peBlue))] = true;
+    claimed[static_cast<std::size_t>(
+        TFastColorLookup::CellKey(entries[i].peRed, entries[i].peGreen, entries[i].peBlue))] = true;
   for (int r = 3; r < 256; r += 8)
     for (int g = 5; g < 256; g += 8)
       for (int b = 1; b < 256; b += 8) {

@@ -52,7 +52,9 @@ std::vector<std::vector<int>> DitherGreyRows(TDitherEngine& engine, const std::v
   return result;
 }
 
-std::vector<int> Neutral(int width) { return std::vector<int>(static_cast<std::size_t>(width), kNeutral); }
+std::vector<int> Neutral(int width) {
+  return std::vector<int>(static_cast<std::size_t>(width), kNeutral);
+}
 
 std::vector<int> NeutralWith(int width, int column, int value) {
   std::vector<int> row = Neutral(width);
@@ -152,6 +154,7 @@ struct TKernelCase {
 };
 
 const std::vector<TKernelCase>& KernelCases() {
+  // clang-format off
   static const std::vector<TKernelCase> cases = {
       {TGIFDitherKind::dkStucki, 42, 3, 2,
        {{0, 1, 8}, {0, 2, 4}, {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2},
@@ -168,6 +171,7 @@ const std::vector<TKernelCase>& KernelCases() {
       {TGIFDitherKind::dkBurkes, 32, 2, 2,
        {{0, 1, 8}, {0, 2, 4}, {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2}}},
   };
+  // clang-format on
   return cases;
 }
 
@@ -185,12 +189,14 @@ TEST(KernelDitherers, SpreadAnErrorOverTheKernelMirroredByTheScanDirection) {
       ASSERT_EQ(engine.Reach(), c.Reach);
       if (rightToLeft) DitherGreyRows(engine, {{Neutral(kWidth)}});
       // Every other pixel's share stays below half the divisor: no further error.
-      EXPECT_EQ(DitherGreyRow(engine, {NeutralWith(kWidth, kColumn, kMarker)}), NeutralWith(kWidth, kColumn, kMarker));
+      EXPECT_EQ(DitherGreyRow(engine, {NeutralWith(kWidth, kColumn, kMarker)}),
+                NeutralWith(kWidth, kColumn, kMarker));
       const int dir = engine.ScanDirection();
       for (int row = 0; row < c.Rows; ++row) {
         std::vector<int> expected(static_cast<std::size_t>(kWidth + 2 * c.Reach), 0);
         for (const TTap& tap : c.Taps)
-          if (tap.Row == row) expected[static_cast<std::size_t>(kColumn + tap.Offset * dir + c.Reach)] = tap.Weight;
+          if (tap.Row == row)
+            expected[static_cast<std::size_t>(kColumn + tap.Offset * dir + c.Reach)] = tap.Weight;
         std::vector<int> reds, greens, blues;
         for (const TErrorCell& cell : engine.ErrorRow(row)) {
           reds.push_back(cell.Red);
@@ -227,19 +233,19 @@ TEST(KernelDitherers, DivideWithHalfTheDivisorAddedTruncatingTowardZero) {
     int Expected;  // the next pixel of the row, starting from 100
   };
   const TCase cases[] = {
-      {TGIFDitherKind::dkStucki, 3, 101},      // (24 + 21) / 42
-      {TGIFDitherKind::dkStucki, -3, 100},     // (-24 + 21) / 42 truncates to 0
-      {TGIFDitherKind::dkStucki, -6, 100},     // (-48 + 21) / 42 truncates to 0
-      {TGIFDitherKind::dkStucki, -9, 99},      // (-72 + 21) / 42
-      {TGIFDitherKind::dkSierra, 3, 100},      // (15 + 16) / 32
-      {TGIFDitherKind::dkSierra, 4, 101},      // (20 + 16) / 32
-      {TGIFDitherKind::dkSierra, -7, 100},     // (-35 + 16) / 32
-      {TGIFDitherKind::dkSierra, -10, 99},     // (-50 + 16) / 32
-      {TGIFDitherKind::dkJarvisJudiceNinke, 4, 101},   // (28 + 24) / 48
+      {TGIFDitherKind::dkStucki, 3, 101},               // (24 + 21) / 42
+      {TGIFDitherKind::dkStucki, -3, 100},              // (-24 + 21) / 42 truncates to 0
+      {TGIFDitherKind::dkStucki, -6, 100},              // (-48 + 21) / 42 truncates to 0
+      {TGIFDitherKind::dkStucki, -9, 99},               // (-72 + 21) / 42
+      {TGIFDitherKind::dkSierra, 3, 100},               // (15 + 16) / 32
+      {TGIFDitherKind::dkSierra, 4, 101},               // (20 + 16) / 32
+      {TGIFDitherKind::dkSierra, -7, 100},              // (-35 + 16) / 32
+      {TGIFDitherKind::dkSierra, -10, 99},              // (-50 + 16) / 32
+      {TGIFDitherKind::dkJarvisJudiceNinke, 4, 101},    // (28 + 24) / 48
       {TGIFDitherKind::dkJarvisJudiceNinke, -10, 100},  // (-70 + 24) / 48
       {TGIFDitherKind::dkJarvisJudiceNinke, -11, 99},   // (-77 + 24) / 48
-      {TGIFDitherKind::dkBurkes, -4, 100},     // (-32 + 16) / 32
-      {TGIFDitherKind::dkBurkes, -6, 99},      // (-48 + 16) / 32
+      {TGIFDitherKind::dkBurkes, -4, 100},              // (-32 + 16) / 32
+      {TGIFDitherKind::dkBurkes, -6, 99},               // (-48 + 16) / 32
   };
   for (const TCase& c : cases) {
     TMarkerLookup lookup(kMarker, c.Error);
@@ -248,8 +254,8 @@ TEST(KernelDitherers, DivideWithHalfTheDivisorAddedTruncatingTowardZero) {
     EXPECT_EQ(out[1], c.Expected) << KindName(c.Kind) << " error " << c.Error;
   }
   // Stevenson-Arce sends nothing to the next pixel but 32 to the one after.
-  for (const auto& [error, expected] : {std::pair{4, 101}, std::pair{3, 100}, std::pair{-4, 100}, std::pair{-9, 100},
-                                       std::pair{-10, 99}}) {
+  for (const auto& [error, expected] :
+       {std::pair{4, 101}, std::pair{3, 100}, std::pair{-4, 100}, std::pair{-9, 100}, std::pair{-10, 99}}) {
     TMarkerLookup lookup(kMarker, error);
     TSteveArcheDitherer engine(4, lookup);
     const auto out = DitherGreyRow(engine, {{kMarker, 100, 100, 100}});
@@ -303,7 +309,8 @@ TEST(DitherEngines, FactoryMakesTheEngineOfEachKind) {
     EXPECT_EQ(engine->RowWidth(), 9);
     EXPECT_EQ(&engine->IndexLookup(), &lookup);
   }
-  EXPECT_NE(dynamic_cast<T5by3Ditherer*>(CreateDitherEngine(TGIFDitherKind::dkSierra, 1, lookup).get()), nullptr);
+  EXPECT_NE(dynamic_cast<T5by3Ditherer*>(CreateDitherEngine(TGIFDitherKind::dkSierra, 1, lookup).get()),
+            nullptr);
   EXPECT_EQ(CreateDitherEngine(static_cast<TGIFDitherKind>(7), 9, lookup), nullptr);
   EXPECT_EQ(CreateDitherEngine(static_cast<TGIFDitherKind>(255), 9, lookup), nullptr);
 }

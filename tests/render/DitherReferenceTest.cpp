@@ -26,6 +26,7 @@ struct TReferenceKernel {
 };
 
 TReferenceKernel ReferenceKernel(TGIFDitherKind kind) {
+  // clang-format off
   switch (kind) {
     case TGIFDitherKind::dkClosest:
       return {1, {}};
@@ -52,16 +53,21 @@ TReferenceKernel ReferenceKernel(TGIFDitherKind kind) {
       return {32, {{0, 1, 8}, {0, 2, 4},  //
                    {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2}}};
   }
+  // clang-format on
   return {1, {}};
 }
 
-int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int Clamp(int v) {
+  return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // C++ division truncates toward zero, as the engines must.
-int Divide(int sum, int divisor) { return (sum + divisor / 2) / divisor; }
+int Divide(int sum, int divisor) {
+  return (sum + divisor / 2) / divisor;
+}
 
-test::TPerPixelResult ReferenceDither(const TIndexedPicture& picture, TGIFDitherKind kind, TColorLookup& lookup,
-                                      int skipIndex) {
+test::TPerPixelResult ReferenceDither(const TIndexedPicture& picture, TGIFDitherKind kind,
+                                      TColorLookup& lookup, int skipIndex) {
   const TReferenceKernel kernel = ReferenceKernel(kind);
   const int w = picture.Width, h = picture.Height;
   std::vector<std::array<int, 3>> error(static_cast<std::size_t>(w * h), {0, 0, 0});
@@ -79,9 +85,9 @@ test::TPerPixelResult ReferenceDither(const TIndexedPicture& picture, TGIFDither
       const int g = Clamp(c.peGreen + Divide(error[at][1], kernel.Divisor));
       const int b = Clamp(c.peBlue + Divide(error[at][2], kernel.Divisor));
       TPaletteEntry& chosen = result.Chosen[at];
-      result.Indexes[at] = lookup.NearestIndex(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                               static_cast<std::uint8_t>(b), chosen.peRed, chosen.peGreen,
-                                               chosen.peBlue);
+      result.Indexes[at] =
+          lookup.NearestIndex(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                              static_cast<std::uint8_t>(b), chosen.peRed, chosen.peGreen, chosen.peBlue);
       const std::array<int, 3> e{r - chosen.peRed, g - chosen.peGreen, b - chosen.peBlue};
       for (const TTap& tap : kernel.Taps) {
         const int tx = x + tap.Offset * dir, ty = y + tap.Row;
@@ -135,7 +141,8 @@ TEST(DitherReference, EveryEngineAndLookupMatchesTheTwoDimensionalReference) {
   for (const TPictureCase& picture : PictureCases()) {
     for (const TGIFDitherKind kind : test::kAllDitherKinds) {
       for (const TLookupKind lookupKind : test::kAllLookupKinds) {
-        SCOPED_TRACE(std::string(picture.Name) + ", " + test::KindName(kind) + ", " + test::LookupName(lookupKind));
+        SCOPED_TRACE(std::string(picture.Name) + ", " + test::KindName(kind) + ", " +
+                     test::LookupName(lookupKind));
         auto referenceLookup = test::MakeLookup(lookupKind);
         const auto expected = ReferenceDither(picture.Picture, kind, *referenceLookup, picture.SkipIndex);
 

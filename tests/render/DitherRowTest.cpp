@@ -1,11 +1,10 @@
-#include "gif/render/DitherRow.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "DitherTestSupport.h"
+#include "gif/render/DitherRow.h"
 #include "gif/render/FloydSteinbergDitherer.h"
 #include "toolkit/Exceptions.h"
 
@@ -28,8 +27,8 @@ std::vector<std::uint8_t> DitherBgrRows(TDitherEngine& engine, const TIndexedPic
 }
 
 TEST(DitherRow, BgrRowsGiveWhatPixelByPixelGivesForEveryEngineAndLookup) {
-  for (const TIndexedPicture& picture : {test::RandomPicture(41, 13, 21), test::GradientPicture(50, 10),
-                                         test::RandomPicture(1, 5, 22)}) {
+  for (const TIndexedPicture& picture :
+       {test::RandomPicture(41, 13, 21), test::GradientPicture(50, 10), test::RandomPicture(1, 5, 22)}) {
     for (const TGIFDitherKind kind : test::kAllDitherKinds) {
       for (const test::TLookupKind lookupKind : test::kAllLookupKinds) {
         SCOPED_TRACE(test::KindName(kind) + ", " + test::LookupName(lookupKind) + ", width " +

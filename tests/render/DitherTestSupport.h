@@ -16,13 +16,13 @@
 namespace pixolo::test {
 
 inline constexpr TGIFDitherKind kAllDitherKinds[] = {
-    TGIFDitherKind::dkClosest,           TGIFDitherKind::dkFloydSteinberg, TGIFDitherKind::dkStucki,
-    TGIFDitherKind::dkSierra,            TGIFDitherKind::dkJarvisJudiceNinke, TGIFDitherKind::dkSteveArche,
+    TGIFDitherKind::dkClosest, TGIFDitherKind::dkFloydSteinberg,    TGIFDitherKind::dkStucki,
+    TGIFDitherKind::dkSierra,  TGIFDitherKind::dkJarvisJudiceNinke, TGIFDitherKind::dkSteveArche,
     TGIFDitherKind::dkBurkes};
 
 inline std::string KindName(TGIFDitherKind kind) {
-  static const char* const names[] = {"Closest", "FloydSteinberg", "Stucki", "Sierra",
-                                      "JarvisJudiceNinke", "SteveArche", "Burkes"};
+  static const char* const names[] = {"Closest",           "FloydSteinberg", "Stucki", "Sierra",
+                                      "JarvisJudiceNinke", "SteveArche",     "Burkes"};
   return names[static_cast<int>(kind)];
 }
 
@@ -93,7 +93,9 @@ struct TIndexedPicture {
   std::vector<std::uint8_t> Indexes;
   std::vector<TPaletteEntry> Colors = std::vector<TPaletteEntry>(256);
 
-  const TPaletteEntry& At(int x, int y) const { return Colors[Indexes[static_cast<std::size_t>(y * Width + x)]]; }
+  const TPaletteEntry& At(int x, int y) const {
+    return Colors[Indexes[static_cast<std::size_t>(y * Width + x)]];
+  }
   std::uint8_t IndexAt(int x, int y) const { return Indexes[static_cast<std::size_t>(y * Width + x)]; }
   // The picture as 24-bit rows, bytes blue, green, red.
   std::vector<std::uint8_t> Bgr() const {
@@ -129,7 +131,8 @@ inline TIndexedPicture GradientPicture(int width, int height) {
   picture.Width = width;
   picture.Height = height;
   for (int i = 0; i < 256; ++i)
-    picture.Colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+    picture.Colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                                   static_cast<std::uint8_t>(255 - i),
                                                    static_cast<std::uint8_t>((i * 3) & 255), 0};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -147,7 +150,8 @@ struct TPerPixelResult {
   std::vector<TPaletteEntry> Chosen;
 };
 
-inline TPerPixelResult DitherPerPixel(TDitherEngine& engine, const TIndexedPicture& picture, int skipIndex = -1) {
+inline TPerPixelResult DitherPerPixel(TDitherEngine& engine, const TIndexedPicture& picture,
+                                      int skipIndex = -1) {
   TPerPixelResult result;
   const auto size = static_cast<std::size_t>(picture.Width * picture.Height);
   result.Indexes.assign(size, kUntouched);
