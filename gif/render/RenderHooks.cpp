@@ -1,7 +1,5 @@
 #include "gif/model/RenderHooks.h"
 
-#include <array>
-
 #include "toolkit/Bitmap.h"
 
 namespace pixolo {
@@ -14,17 +12,6 @@ HPALETTE BitmapPalette(TBitmap& bitmap) {
   return bitmap.GetPalette();
 }
 
-HPALETTE CreateColorCubePalette() {
-  constexpr int kLevels = 6;
-  constexpr int kStep = 51;
-  std::array<TPaletteEntry, kLevels * kLevels * kLevels> entries{};
-  std::size_t i = 0;
-  for (int r = 0; r < kLevels; ++r)
-    for (int g = 0; g < kLevels; ++g)
-      for (int b = 0; b < kLevels; ++b)
-        entries[i++] = {static_cast<std::uint8_t>(r * kStep), static_cast<std::uint8_t>(g * kStep),
-                        static_cast<std::uint8_t>(b * kStep), 0};
-  return CreatePalette(entries);
-}
+// CreateColorCubePalette lives with the colour lookups (ColorCube.cpp).
 
 }  // namespace pixolo
