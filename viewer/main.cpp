@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "gif/model/GIFUnit.h"
 #include "viewer/QtServices.h"
 #include "viewer/uGifForm.h"
 
 int main(int argc, char* argv[]) {
+  // GIF pictures are registered with the picture container before the window exists.
+  const pixolo::TGIFUnit gifUnit;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("pixolo"));
   // Qt's own words in the dialogs and boxes (buttons, labels) in German too,
