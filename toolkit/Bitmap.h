@@ -12,7 +12,9 @@
 // display (Screen.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -20,15 +22,27 @@
 
 namespace pixolo {
 
-enum class TPixelFormat : std::uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+enum class TPixelFormat : std::uint8_t {
+  pfDevice,
+  pf1bit,
+  pf4bit,
+  pf8bit,
+  pf15bit,
+  pf16bit,
+  pf24bit,
+  pf32bit
+};
 
 // Bits per pixel of a format (pfDevice resolves to the screen's format).
 int BitsPerPixel(TPixelFormat format);
 TPixelFormat ResolveDeviceFormat(TPixelFormat format);
+// The format that stores pixels of the given bits (1, 4, 8, 16, 24, 32; 15 for 5-5-5).
+TPixelFormat PixelFormatOfBits(int bits);
 
 // Bytes of one row of n pixels of the given bits, rounded up to align bits.
 constexpr int AlignedRowBytes(int n, int bits, int align) {
-  return static_cast<int>(((static_cast<std::int64_t>(n) * bits + align - 1) & ~static_cast<std::int64_t>(align - 1)) / 8);
+  return static_cast<int>(
+      ((static_cast<std::int64_t>(n) * bits + align - 1) & ~static_cast<std::int64_t>(align - 1)) / 8);
 }
 
 class TCanvas;
@@ -38,6 +52,9 @@ class TBitmap : public TGraphic {
   TBitmap();
   TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf32bit);
   ~TBitmap() override;
+
+  // A bitmap draws in its canvas's copy mode; a transparent one leaves out
+  // TransparentColor. A 1-bit bitmap shows its colour table.
 
   // --- TGraphic -----------------------------------------------------------------
   void Assign(const TPersistent* source) override;
@@ -67,19 +84,29 @@ class TBitmap : public TGraphic {
   // Converts the pixels into the new format (colour matching against the
   // palette when going down to 8 bits or fewer).
   void SetPixelFormat(TPixelFormat format);
-  int BitCount() const { return BitsPerPixel(format_); }
+  // Bits per pixel of the stored pixels (pfDevice resolved when it was set).
+  int BitCount() const { return bits_; }
+  // The stored format with pfDevice resolved.
+  TPixelFormat StorageFormat() const { return storage_; }
   int Stride() const { return stride_; }
   // Raises EInvalidGraphicOperation "Bereichsüberschreitung bei Zeilenindex"
   // for a row outside 0 .. height-1.
   std::uint8_t* ScanLine(int row);
   const std::uint8_t* ScanLine(int row) const;
-  std::span<std::uint8_t> Bits() { return {pixels_.get(), BitsSize()}; }
+  std::span<std::uint8_t> Bits() {
+    maskValid_ = false;
+    return {pixels_.get(), BitsSize()};
+  }
   std::span<const std::uint8_t> Bits() const { return {pixels_.get(), BitsSize()}; }
 
-  // The colour of a pixel (palette formats resolve through the colour table).
+  // The colour of a pixel (palette formats resolve through the colour table);
+  // CLR_INVALID (-1) outside the bitmap.
   TColor PixelColor(int x, int y) const;
   // Colour table of a palette format; empty for direct formats without palette.
   std::span<const TPaletteEntry> ColorTable() const;
+  // The colour table as 32-bit pixels (B, G, R, 0xFF), 256 entries, missing
+  // ones black: what an index shows as. Direct formats answer all black.
+  std::span<const std::uint32_t, 256> ColorTableBGRX() const { return lut_; }
 
   bool Monochrome() const { return format_ == TPixelFormat::pf1bit; }
 
@@ -97,26 +124,54 @@ class TBitmap : public TGraphic {
   static std::int64_t MaxPixelBytes();
   static void SetMaxPixelBytes(std::int64_t bytes);
 
-  // Called by the canvas after it changed pixels.
-  void PixelsChanged();
+  // Called by the canvas after it changed pixels (drops the cached mask).
+  void PixelsChanged() { maskValid_ = false; }
+
+  // Replaces size, format and colour table in one step, pixels zero; used by
+  // the file reader, which then fills the scan lines. pfDevice is resolved.
+  void Recreate(int width, int height, TPixelFormat format, HPALETTE palette);
+  // The pixel memory a bitmap of this size and format needs (stride x height).
+  static std::int64_t PixelBytesFor(int width, int height, int bits);
+  // Moves size, format, colour table and pixels of source into this bitmap
+  // without copying the pixels and fires the change event; source ends empty.
+  // Readers build a picture aside and take it over only when it is complete.
+  void TakeOver(TBitmap& source);
 
  private:
-  std::size_t BitsSize() const { return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_); }
+  struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+  std::size_t BitsSize() const {
+    return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
+  }
   void Reallocate(int width, int height, TPixelFormat format, bool keep);
+  static PixelMemory Allocate(int width, int height, int bits);
+  void SetFormatAndTable(TPixelFormat format, HPALETTE palette);
+  void RebuildColorLookup();
+  void ConvertPixels(TPixelFormat format);
+  void CopyFrom(const TBitmap& source);
+  void DrawGraphic(TGraphic& graphic);
 
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;
+  int bits_ = 32;
   TPixelFormat format_ = TPixelFormat::pfDevice;
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  TPixelFormat storage_ = TPixelFormat::pf32bit;
+  PixelMemory pixels_;
   HPALETTE palette_;
+  std::array<std::uint32_t, 256> lut_{};
   std::unique_ptr<TCanvas> canvas_;
   std::unique_ptr<TBitmap> mask_;
+  bool maskValid_ = false;
 };
 
 // A monochrome bitmap (1 bit, black = 0 and white = 1) from rows of packed bits.
 // sourceRowBytes is the length of one source row (16-bit aligned rows, as a
 // device-dependent mask bitmap is made, use ((width + 15) / 16) * 2).
-std::unique_ptr<TBitmap> CreateMonoBitmap(int width, int height, const std::uint8_t* bits, int sourceRowBytes);
+std::unique_ptr<TBitmap> CreateMonoBitmap(int width, int height, const std::uint8_t* bits,
+                                          int sourceRowBytes);
 
 }  // namespace pixolo

@@ -68,10 +68,16 @@ class TCanvas {
   void StretchDraw(const TRect& rect, TGraphic& graphic);
 
   // The raw block transfers. StretchBlt maps sourceRect of source onto dest
-  // with the raster operation; a 1-bit source expands through Text/Background colour.
+  // with the raster operation; a 1-bit source expands through Text/Background colour
+  // onto a colour target, and a colour source turns into bits on a 1-bit target
+  // (the background colour becomes 1, every other colour 0). Both rectangles are
+  // clipped to their bitmaps without changing the pixel mapping; on targets of
+  // 8 bits and fewer the raster operations combine colour indexes. Source and
+  // target may be the same bitmap.
   void StretchBlt(const TRect& dest, const TBitmap& source, const TRect& sourceRect, TCopyMode rop);
   // Copies source pixels where the mask bit is 0 and keeps the destination
-  // where it is 1 (MAKEROP4(0x00AA0029, SRCCOPY)); no scaling.
+  // where it is 1 (MAKEROP4(0x00AA0029, SRCCOPY)); no scaling. The mask must be
+  // a 1-bit bitmap (else EInvalidGraphicOperation); outside it the source is copied.
   void MaskBlt(const TRect& dest, const TBitmap& source, TPoint sourceOrigin, const TBitmap& mask,
                TPoint maskOrigin);
   // Draws source leaving out pixels of the colour transparent (stretched).
@@ -81,10 +87,16 @@ class TCanvas {
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);
 
-  // Marks the target as changed (fires the bitmap's change event).
+  // Marks the target as changed (fires the bitmap's change event). FillRect,
+  // CopyRect, Draw, StretchDraw and SetPixel call it; the raw transfers
+  // (StretchBlt, MaskBlt, TransparentStretchBlt) leave it to their caller.
   void Changed();
 
  private:
+  friend class BlitEngine;
+  // A colour as the target stores it (matched to the palette for 8 bits and fewer).
+  std::uint32_t StoredValue(TColor color) const;
+
   TBitmap* target_;
   Kind kind_;
   TBrush brush_;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/JPEGImage.h"
 #include "toolkit/Messages.h"
 
 namespace pixolo {
@@ -26,9 +27,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Bitmaps are known without registration, as on the original platform.
+// Bitmaps are known without registration, as on the original platform; the
+// JPEG support's "jpeg" and "jpg" are there from the start as well, so no
+// window ever sees the container without them. Newest registrations first.
 std::vector<FileFormat>& FileFormats() {
-  static std::vector<FileFormat> formats{{"bmp", "Bitmaps", GraphicClassOf<TBitmap>()}};
+  static std::vector<FileFormat> formats{{"jpg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
+                                         {"jpeg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
+                                         {"bmp", "Bitmaps", GraphicClassOf<TBitmap>()}};
   return formats;
 }
 

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Only libjpeg's list of message codes, to name the numbers the errors carry.
+#include <jerror.h>
+
+#include "BitmapHelpers.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/JPEGImage.h"
+#include "toolkit/Picture.h"
+#include "toolkit/Streams.h"
+
+namespace pixolo {
+namespace {
+
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+
+// 32 x 16 pixels: four 8 x 8-aligned blocks of solid colour, which JPEG keeps
+// nearly exact.
+std::unique_ptr<TBitmap> Blocks() {
+  auto bitmap = std::make_unique<TBitmap>(32, 16, TPixelFormat::pf32bit);
+  const TColor colors[] = {kRed, kGreen, kBlue, clWhite};
+  for (int i = 0; i < 4; ++i) {
+    bitmap->Canvas().Brush().Color = colors[i];
+    bitmap->Canvas().FillRect(Bounds(i * 8, 0, 8, 16));
+  }
+  return bitmap;
+}
+
+std::vector<std::uint8_t> BlocksFile() {
+  auto bitmap = Blocks();
+  TJPEGImage jpeg;
+  jpeg.Assign(bitmap.get());
+  TMemoryStream stream;
+  jpeg.SaveToStream(stream);
+  return {stream.Bytes().begin(), stream.Bytes().end()};
+}
+
+std::unique_ptr<TJPEGImage> Load(const std::vector<std::uint8_t>& file) {
+  auto jpeg = std::make_unique<TJPEGImage>();
+  TCustomMemoryStream stream(file);
+  jpeg->LoadFromStream(stream);
+  return jpeg;
+}
+
+void ExpectNear(TColor actual, TColor expected, int tolerance) {
+  EXPECT_NEAR(GetRValue(actual), GetRValue(expected), tolerance) << std::hex << actual << " vs " << expected;
+  EXPECT_NEAR(GetGValue(actual), GetGValue(expected), tolerance) << std::hex << actual << " vs " << expected;
+  EXPECT_NEAR(GetBValue(actual), GetBValue(expected), tolerance) << std::hex << actual << " vs " << expected;
+}
+
+TEST(JPEGImage, IsKnownToThePictureContainerFromTheStart) {
+  for (const char* extension : {"jpg", "JPG", "jpeg", "JPeG"})
+    EXPECT_EQ(TPicture::FileFormatClass(extension), GraphicClassOf<TJPEGImage>()) << extension;
+  const std::string filter = TPicture::GraphicFilter();
+  EXPECT_NE(filter.find("|JPEG Image File (*.jpeg)|*.jpeg"), std::string::npos) << filter;
+  EXPECT_NE(filter.find("|JPEG Image File (*.jpg)|*.jpg"), std::string::npos) << filter;
+}
+
+TEST(JPEGImage, CompressesABitmapAndDecodesIt24Bit) {
+  const auto file = BlocksFile();
+  ASSERT_GT(file.size(), 100u);
+  EXPECT_EQ(file[0], 0xFF);
+  EXPECT_EQ(file[1], 0xD8);
+  auto jpeg = Load(file);
+  EXPECT_EQ(jpeg->Width(), 32);
+  EXPECT_EQ(jpeg->Height(), 16);
+  EXPECT_EQ(jpeg->Bitmap().PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(jpeg->GetPalette(), nullptr);
+  ExpectNear(jpeg->Bitmap().PixelColor(2, 3), kRed, 8);
+  ExpectNear(jpeg->Bitmap().PixelColor(12, 3), kGreen, 8);
+  ExpectNear(jpeg->Bitmap().PixelColor(20, 12), kBlue, 8);
+  ExpectNear(jpeg->Bitmap().PixelColor(30, 15), clWhite, 8);
+
+  // The file is written back exactly as it was read.
+  TMemoryStream saved;
+  jpeg->SaveToStream(saved);
+  EXPECT_TRUE(std::equal(saved.Bytes().begin(), saved.Bytes().end(), file.begin(), file.end()));
+}
+
+TEST(JPEGImage, DecodesToEightBitsWithAPaletteOnAPaletteDisplay) {
+  const auto file = BlocksFile();
+  test::ScopedScreenDepth palette(8);
+  auto jpeg = Load(file);
+  EXPECT_EQ(jpeg->Bitmap().PixelFormat(), TPixelFormat::pf8bit);
+  ASSERT_NE(jpeg->GetPalette(), nullptr);
+  EXPECT_LE(jpeg->GetPalette()->Count(), 256);
+  ExpectNear(jpeg->Bitmap().PixelColor(2, 3), kRed, 24);
+  ExpectNear(jpeg->Bitmap().PixelColor(20, 12), kBlue, 24);
+}
+
+TEST(JPEGImage, DrawsOpaqueWhateverItsTransparentSetting) {
+  auto jpeg = Load(BlocksFile());
+  jpeg->SetTransparent(true);
+  TBitmap screen(32, 16, TPixelFormat::pf32bit);
+  screen.Canvas().Brush().Color = RGB(1, 2, 3);
+  screen.Canvas().FillRect(Rect(0, 0, 32, 16));
+  screen.Canvas().Draw(0, 0, *jpeg);
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(screen.PixelColor(x, 15), jpeg->Bitmap().PixelColor(x, 15)) << x;
+
+  TBitmap copy;
+  copy.Assign(jpeg.get());  // through the JPEG's AssignTo: its own format
+  EXPECT_EQ(copy.PixelFormat(), TPixelFormat::pf24bit);
+  EXPECT_EQ(copy.PixelColor(5, 5), jpeg->Bitmap().PixelColor(5, 5));
+  EXPECT_THROW(jpeg->SetWidth(3), EInvalidGraphicOperation);
+}
+
+TEST(JPEGImage, DamagedFilesRaiseWithLibjpegsMessageNumber) {
+  const auto good = BlocksFile();
+  auto sofUnsupported = good;
+  // The frame header marker FF C0 becomes FF C3 (lossless), which this libjpeg does not decode.
+  for (std::size_t i = 2; i + 1 < sofUnsupported.size(); ++i) {
+    if (sofUnsupported[i] == 0xFF && sofUnsupported[i + 1] == 0xC0) {
+      sofUnsupported[i + 1] = 0xC3;
+      break;
+    }
+  }
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    int code;
+  } cases[] = {
+      {"empty", {}, JERR_INPUT_EMPTY},
+      {"not a JPEG", {'h', 'e', 'l', 'l', 'o'}, JERR_NO_SOI},
+      {"lossless frame", sofUnsupported, JERR_SOF_UNSUPPORTED},
+      {"only the start marker", {0xFF, 0xD8}, JERR_NO_IMAGE},
+  };
+  for (const auto& c : cases) {
+    TJPEGImage jpeg;
+    EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }), "JPEG error #" + std::to_string(c.code))
+        << c.name;
+  }
+  // EJPEG is an invalid-graphic error, so the picture container reports it like any other.
+  EXPECT_THROW(Load({'x'}), EInvalidGraphic);
+}
+
+TEST(JPEGImage, AFileCutShortShowsWhatArrived) {
+  auto file = BlocksFile();
+  file.resize(file.size() - 20);  // inside the scan data: the end marker and some blocks are gone
+  auto jpeg = Load(file);
+  EXPECT_EQ(jpeg->Width(), 32);
+  ExpectNear(jpeg->Bitmap().PixelColor(2, 3), kRed, 8);
+}
+
+TEST(JPEGImage, PixelBudgetApplies) {
+  const auto file = BlocksFile();
+  test::ScopedPixelBudget budget(32 * 3 * 16 - 1);
+  EXPECT_THROW(Load(file), EOutOfMemory);
+}
+
+TEST(JPEGImage, ClipboardCarriesTheBitmap) {
+  auto jpeg = Load(BlocksFile());
+  TClipboardFormat format = 0;
+  THandle data;
+  HPALETTE palette;
+  jpeg->SaveToClipboardFormat(format, data, palette);
+  EXPECT_EQ(format, CF_BITMAP);
+  TJPEGImage back;
+  back.LoadFromClipboardFormat(format, data, palette);
+  EXPECT_EQ(back.Bitmap().PixelColor(20, 12), jpeg->Bitmap().PixelColor(20, 12));
+  EXPECT_TRUE(back.Data().empty());  // compressed only when saved
+}
+
+}  // namespace
+}  // namespace pixolo

@@ -1,0 +1,29 @@
+// JPEG decoding and encoding on libjpeg-turbo, for the JPEG picture class.
+//
+// Decoding uses libjpeg's defaults (full size, islow DCT, fancy upsampling,
+// no progressive display) and gives 24-bit pixels, or with eightBit 8-bit
+// pixels quantised by libjpeg (two passes, Floyd-Steinberg, 256 colours) with
+// that colour map as the bitmap's colour table. Greyscale, progressive and
+// CMYK/YCCK files load (CMYK becomes RGB; Adobe files store it inverted).
+// Warnings (such as a file that ends early) are not errors: the picture shows
+// what arrived, grey below it. Errors raise EJPEG "JPEG error #N" with
+// libjpeg's message code; libjpeg's own error exit, which would end the
+// process, never runs. Pixels and libjpeg's working memory are held to
+// TBitmap::MaxPixelBytes (EOutOfMemory).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pixolo {
+
+class TBitmap;
+
+// On failure bitmap is left as it was.
+void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitmap);
+
+// Compresses the bitmap (any format) as a baseline colour JPEG of the quality (1..100).
+std::vector<std::uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
+
+}  // namespace pixolo
