@@ -2,17 +2,7 @@
 
 #include <array>
 
-#include "toolkit/Bitmap.h"
-
 namespace pixolo {
-
-void TBitmapDeleter::operator()(TBitmap* bitmap) const {
-  delete bitmap;
-}
-
-HPALETTE BitmapPalette(TBitmap& bitmap) {
-  return bitmap.GetPalette();
-}
 
 HPALETTE CreateColorCubePalette() {
   constexpr int kLevels = 6;
