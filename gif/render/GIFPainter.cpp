@@ -9,6 +9,12 @@
 
 namespace pixolo {
 
+namespace {
+
+std::atomic<int> g_livePainters{0};
+
+}  // namespace
+
 struct TGIFPainter::RunState {
   int PassesLeft = 1;
   int RestartIndex = 0;
@@ -51,6 +57,18 @@ TGIFPainter::~TGIFPainter() {
   // A started threaded painter ran its clean-up as its termination handler
   // on the window thread; it is destroyed on its own thread afterwards.
   if (!Threaded() || !Started()) DetachFromSource();
+}
+
+TGIFPainter::LiveCount::LiveCount() {
+  g_livePainters.fetch_add(1);
+}
+
+TGIFPainter::LiveCount::~LiveCount() {
+  g_livePainters.fetch_sub(1);
+}
+
+int TGIFPainter::LivePainters() {
+  return g_livePainters.load();
 }
 
 TColor TGIFPainter::ResolveBackgroundColor(TGIFImage& image) {

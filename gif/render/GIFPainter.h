@@ -94,6 +94,9 @@ class TGIFPainter : public TThread {
   // unless clNone, else the GIF's background colour when it has a global
   // colour table, else the window colour.
   static TColor ResolveBackgroundColor(TGIFImage& image);
+  // How many painter objects exist: a program that ends, or a test, can wait
+  // (handling hand-over requests) until the threads of stopped painters are gone.
+  static int LivePainters();
 
   // Copied from the picture's events when the painter is created; the sender
   // is always the painter.
@@ -128,6 +131,15 @@ class TGIFPainter : public TThread {
   void CreateBuffers();
   TGIFSubImage* CurrentFrame() const;
 
+  // Counts this object among the live painters from construction to destruction.
+  struct LiveCount {
+    LiveCount();
+    ~LiveCount();
+    LiveCount(const LiveCount&) = delete;
+    LiveCount& operator=(const LiveCount&) = delete;
+  };
+
+  LiveCount liveCount_;
   std::mutex sourceMutex_;
   TGIFImage* source_;
   TCanvas* target_;

@@ -105,10 +105,19 @@ inline void AppendTable(Bytes& out, const std::vector<TRgb>& colors) {
 inline Bytes EncodeGif(const TGifSpec& spec) {
   const int globalFlags =
       spec.GlobalColors.empty() ? 0 : 0x80 | 0x70 | TableSizeCode(spec.GlobalColors.size());
-  Bytes out = Header(spec.Width, spec.Height, globalFlags, spec.Background);
+  // "GIF89a" and the logical screen descriptor, byte by byte.
+  Bytes out{'G', 'I', 'F', '8', '9', 'a'};
+  AppendWord(out, spec.Width);
+  AppendWord(out, spec.Height);
+  Append(out, {globalFlags, spec.Background, 0});
   if (!spec.GlobalColors.empty()) AppendTable(out, spec.GlobalColors);
   for (const TFrameSpec& frame : spec.Frames) {
-    if (frame.LoopCount >= 0) Append(out, NetscapeLoop(frame.LoopCount));
+    if (frame.LoopCount >= 0) {
+      // The looping extension: "NETSCAPE2.0", sub-block 1 with the count.
+      Append(out, {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01});
+      AppendWord(out, frame.LoopCount);
+      out.push_back(0x00);
+    }
     if (frame.Control) {
       const int packed = (frame.Disposal << 2) | (frame.Transparent >= 0 ? 1 : 0);
       Append(out, GraphicControl(packed, frame.Delay, frame.Transparent >= 0 ? frame.Transparent : 0));
