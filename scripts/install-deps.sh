@@ -8,13 +8,13 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   # independent decoders and writers the tests compare against
   libjpeg-turbo-progs imagemagick gifsicle
 )
 # For looking at the real window by hand: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth xdotool)
 fi
 
 missing=()

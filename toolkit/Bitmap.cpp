@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -111,6 +112,9 @@ void TBitmap::SetMaxPixelBytes(std::int64_t bytes) {
 std::int64_t TBitmap::PixelBytesFor(int width, int height, int bits) {
   if (width <= 0 || height <= 0) return 0;
   const std::int64_t rowBytes = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
+  // Sizes no memory could hold saturate instead of overflowing.
+  if (rowBytes > std::numeric_limits<std::int64_t>::max() / height)
+    return std::numeric_limits<std::int64_t>::max();
   return rowBytes * height;
 }
 

@@ -130,7 +130,8 @@ class TBitmap : public TGraphic {
   // Replaces size, format and colour table in one step, pixels zero; used by
   // the file reader, which then fills the scan lines. pfDevice is resolved.
   void Recreate(int width, int height, TPixelFormat format, HPALETTE palette);
-  // The pixel memory a bitmap of this size and format needs (stride x height).
+  // The pixel memory a bitmap of this size and format needs (stride x height;
+  // INT64_MAX when that does not fit 64 bits).
   static std::int64_t PixelBytesFor(int width, int height, int bits);
   // Moves size, format, colour table and pixels of source into this bitmap
   // without copying the pixels and fires the change event; source ends empty.

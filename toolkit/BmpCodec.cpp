@@ -246,7 +246,12 @@ void ReadUncompressed(TStream& stream, const BmpLayout& layout, TBitmap& bitmap)
 class RleDecoder {
  public:
   RleDecoder(const BmpLayout& layout, TBitmap& bitmap, std::span<const std::uint8_t> data)
-      : layout_(layout), bitmap_(bitmap), data_(data), four_(layout.compression == BI_RLE4) {}
+      : layout_(layout),
+        bitmap_(bitmap),
+        data_(data),
+        four_(layout.compression == BI_RLE4),
+        rowPixels_(static_cast<int>(TBitmap::PixelBytesFor(layout.width, 1, layout.bits) * 8 / layout.bits)) {
+  }
 
   void Run() {
     for (;;) {
@@ -266,7 +271,7 @@ class RleDecoder {
         case 2: {
           x_ += Next();
           y_ += Next();
-          if (x_ > layout_.width || y_ > layout_.height) Invalid();
+          if (x_ > rowPixels_ || y_ > layout_.height) Invalid();
           break;
         }
         default:
@@ -290,11 +295,15 @@ class RleDecoder {
     at_ += bytes + (bytes & 1);
   }
 
+  // Some encoders (ImageMagick's among them) code whole padded rows, so runs
+  // may cover the row's padding; those pixels are dropped. A run past the
+  // padded row, or below the last row, is an error.
   template <class ValueOf>
   void Paint(int count, ValueOf valueOf) {
-    if (y_ >= layout_.height || count > layout_.width - x_) Invalid();
+    if (y_ >= layout_.height || count > rowPixels_ - x_) Invalid();
     std::uint8_t* row = bitmap_.ScanLine(TargetRow(layout_, y_));
-    for (int i = 0; i < count; ++i, ++x_) {
+    const int visible = std::clamp(layout_.width - x_, 0, count);
+    for (int i = 0; i < visible; ++i, ++x_) {
       const auto v = static_cast<std::uint8_t>(valueOf(i));
       if (four_) {
         const int shift = (~x_ & 1) << 2;
@@ -303,6 +312,7 @@ class RleDecoder {
         row[x_] = v;
       }
     }
+    x_ += count - visible;
   }
 
   const BmpLayout& layout_;
@@ -310,6 +320,7 @@ class RleDecoder {
   std::span<const std::uint8_t> data_;
   bool four_;
   std::size_t at_ = 0;
+  int rowPixels_;  // pixels in a padded row
   int x_ = 0;
   int y_ = 0;
 };

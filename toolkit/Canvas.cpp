@@ -215,10 +215,11 @@ class BlitEngine {
         if (filter.kind == Filter::Kind::Color) {
           reader.Colors(sy, columns.src, values.data());
           for (int k = 0; k < n; ++k) skip[k] = values[k] == filter.color;
-        } else if (filter.kind == Filter::Kind::Mask) {
-          MaskRow(filter, sy, columns.src, skip.data());
+          if (!reader.ColorsAreStored()) reader.Stored(sy, columns.src, values.data());
+        } else {
+          if (filter.kind == Filter::Kind::Mask) MaskRow(filter, sy, columns.src, skip.data());
+          reader.Stored(sy, columns.src, values.data());
         }
-        reader.Stored(sy, columns.src, values.data());
         readRow = sy;
       }
       pixels::WriteStored(bits, out, columns.destStart, values.data(), n, rop,

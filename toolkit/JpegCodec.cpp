@@ -119,8 +119,12 @@ int ReadScanlines(Decompressor& d, std::uint8_t* base, std::ptrdiff_t stride, st
 
 HPALETTE QuantisedPalette(const jpeg_decompress_struct& cinfo) {
   std::vector<TPaletteEntry> entries(static_cast<std::size_t>(cinfo.actual_number_of_colors));
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    entries[i] = {cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i], 0};
+  const bool grey = cinfo.out_color_components == 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JSAMPLE v = cinfo.colormap[0][i];
+    entries[i] =
+        grey ? TPaletteEntry{v, v, v, 0} : TPaletteEntry{v, cinfo.colormap[1][i], cinfo.colormap[2][i], 0};
+  }
   return CreatePalette(entries);
 }
 
@@ -191,7 +195,9 @@ void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitm
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // libjpeg cannot turn CMYK into RGB, so such files come out as CMYK and are
   // converted here; on a palette display they are then reduced like any 24-bit picture.
-  cinfo.out_color_space = cmyk ? JCS_CMYK : eightBit ? JCS_RGB : JCS_EXT_BGR;
+  // A grey picture quantised in grey keeps every grey level it has.
+  const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : !eightBit ? JCS_EXT_BGR : grey ? JCS_GRAYSCALE : JCS_RGB;
   const bool quantise = eightBit && !cmyk;
   if (quantise) {
     cinfo.quantize_colors = TRUE;

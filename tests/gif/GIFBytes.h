@@ -27,8 +27,7 @@ inline void AppendWord(Bytes& out, int value) {
 // "GIF89a" and a logical screen descriptor.
 inline Bytes Header(int width, int height, int flags = 0, int background = 0, int aspect = 0,
                     const std::string& signature = "GIF89a") {
-  Bytes out;
-  AppendText(out, signature);
+  Bytes out(signature.begin(), signature.end());
   AppendWord(out, width);
   AppendWord(out, height);
   Append(out, {flags, background, aspect});

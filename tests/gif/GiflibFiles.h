@@ -111,6 +111,12 @@ inline std::vector<std::uint8_t> EncodeWithGiflib(const GiflibPicture& picture) 
                   line.size());
       ok = EGifPutLine(gif, line.data(), frame.Width) == GIF_OK;
     }
+    // giflib 5.2.1 drops its copy of a local table without freeing it when the
+    // next frame has none, and closing does not free the last one.
+    if (gif->Image.ColorMap != nullptr) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
   }
   if (global != nullptr) GifFreeMapObject(global);
   EGifCloseFile(gif, &error);

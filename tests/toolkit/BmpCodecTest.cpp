@@ -149,6 +149,15 @@ TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
   EXPECT_EQ(test::Row(*bitmap, 0), (std::vector<TColor>{clBlack, clBlack, kBlue, kBlue, clBlack, clBlack}));
 }
 
+TEST(BmpRead, RleRunsMayCoverTheRowPadding) {
+  // 3 pixels wide, rows of 4 bytes: a run of 4 fills the padding too, as ImageMagick writes.
+  BmpSpec spec = Spec(3, 1, 8, 1);
+  spec.colorsUsed = 4;
+  spec.table = kFourColours;
+  spec.pixels = {4, 2, 0, 1};
+  EXPECT_EQ(Colors(*Load(BuildBmp(spec))), std::vector<TColor>(3, kGreen));
+}
+
 TEST(BmpRead, Rle4AlternatesNibbles) {
   BmpSpec spec = Spec(7, 1, 4, 2);
   spec.colorsUsed = 4;
@@ -284,14 +293,19 @@ TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {
        BadCase::Invalid},
       {"pixel offset in the header", [] { return With(Good(), [](BmpSpec& s) { s.pixelOffset = 20; }); },
        BadCase::Invalid},
-      {"RLE run past the width",
+      {"RLE run past the padded row",
        [] {
-         return Rle8({5, 1, 0, 1});
+         return Rle8({5, 1, 0, 1}, 3);
        },
        BadCase::Invalid},
-      {"RLE literal past the width",
+      {"RLE literal past the padded row",
        [] {
-         return Rle8({0, 5, 1, 1, 1, 1, 1, 0, 0, 1});
+         return Rle8({0, 5, 1, 1, 1, 1, 1, 0, 0, 1}, 3);
+       },
+       BadCase::Invalid},
+      {"RLE move past the padded row",
+       [] {
+         return Rle8({0, 2, 5, 0, 0, 1}, 3);
        },
        BadCase::Invalid},
       {"RLE literal past the data",

@@ -1,0 +1,200 @@
+// The viewer stepping to the next large JPEG, beside libjpeg decoding the same
+// file alone. Stepping is everything the window does for it: the load through
+// the picture container (the toolkit's JPEG class), the buttons and the status
+// bar, and the paint of the image control (back buffer filled, picture drawn,
+// the visible part put on the offscreen screen).
+//
+// The counter vs_libjpeg on BM_ViewerStepToNextJpeg is the ratio of one step
+// to one libjpeg decode of the same file into new memory, medians of rounds
+// that interleave the two, in processor time of the window thread (the
+// machine may be shared); vs_toolkit is the same against the toolkit's own
+// load. The goal is at most 1.2.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "toolkit/Picture.h"
+#include "viewer/Image.h"
+#include "viewer/ViewerServices.h"
+#include "viewer/uGifForm.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+QApplication& Application() {
+  static int argc = 1;
+  static char name[] = "pixolo-bench-viewer";
+  static char* argv[] = {name, nullptr};
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication application(argc, argv);
+  return application;
+}
+
+// Two photo-like JPEGs of 4000 x 3000 in a folder of their own, made once.
+class TJpegFolder {
+ public:
+  TJpegFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pixolo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    Application();
+    for (int i = 0; i < 2; ++i) Write(File(i), i);
+  }
+  ~TJpegFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string File(int i) const { return path_ + (i == 0 ? "/a.jpg" : "/b.jpg"); }
+
+ private:
+  static void Write(const std::string& path, int seed) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    std::uint32_t noise = 12345u + static_cast<std::uint32_t>(seed);
+    for (int y = 0; y < kHeight; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < kWidth; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(noise >> 28);
+        row[x] =
+            qRgb((x / 16 + grain + seed * 40) & 0xFF, (y / 12 + grain) & 0xFF, ((x + y) / 28 + grain) & 0xFF);
+      }
+    }
+    if (!image.save(QString::fromStdString(path), "JPG", 90))
+      throw std::runtime_error("cannot write " + path);
+  }
+
+  std::string path_;
+};
+
+const TJpegFolder& Folder() {
+  static const TJpegFolder folder;
+  return folder;
+}
+
+// libjpeg alone: the file decoded with the library's defaults into new memory,
+// as every picture the viewer loads gets new memory.
+std::vector<std::uint8_t> DecodeWithLibjpeg(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw std::runtime_error("cannot open " + path);
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  jpeg_start_decompress(&info);
+  const std::size_t stride = static_cast<std::size_t>(info.output_width) * info.output_components;
+  std::vector<std::uint8_t> pixels(stride * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels.data() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return pixels;
+}
+
+// Processor time of this thread, in seconds. The machine is shared, so the
+// ratio compares processor time, which other programs do not inflate.
+double ThreadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+class TSilentServices : public pixolo::TViewerServices {
+ public:
+  int Errors = 0;
+  bool ExecuteOpenDialog(pixolo::TFileDialog&) override { return false; }
+  bool ExecuteSaveDialog(pixolo::TFileDialog&) override { return false; }
+  void CopyFile(const pixolo::TFileOperation&) override {}
+  void OpenUrl(const std::string&) override {}
+  void ShowError(const std::string&) override { ++Errors; }
+};
+
+void BM_LibjpegDecode4000x3000(benchmark::State& state) {
+  Folder();
+  int i = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> pixels = DecodeWithLibjpeg(Folder().File(i++ % 2));
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_LibjpegDecode4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ToolkitLoadJpeg4000x3000(benchmark::State& state) {
+  Folder();
+  pixolo::TPicture picture;
+  int i = 0;
+  for (auto _ : state) {
+    picture.LoadFromFile(Folder().File(i++ % 2));
+    benchmark::DoNotOptimize(picture.Graphic());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ToolkitLoadJpeg4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewerStepToNextJpeg(benchmark::State& state) {
+  TSilentServices services;
+  pixolo::TGifForm form(services, {Folder().File(0)});
+  form.show();
+  QCoreApplication::processEvents();
+  form.theImage->repaint();
+  // Each round also decodes the other file alone, with libjpeg and with the
+  // toolkit, outside the timing: the three are compared by their medians, so
+  // a busy neighbour on the machine weighs on all of them alike.
+  std::vector<double> steps;
+  std::vector<double> libjpeg;
+  std::vector<double> toolkit;
+  pixolo::TPicture alone;
+  for (auto _ : state) {
+    const int next = form.Browser().ItemIndex() == 0 ? 1 : 0;
+    state.PauseTiming();
+    double start = ThreadSeconds();
+    benchmark::DoNotOptimize(DecodeWithLibjpeg(Folder().File(next)).data());
+    libjpeg.push_back(ThreadSeconds() - start);
+    start = ThreadSeconds();
+    alone.LoadFromFile(Folder().File(next));
+    toolkit.push_back(ThreadSeconds() - start);
+    alone.SetGraphic(nullptr);
+    state.ResumeTiming();
+
+    start = ThreadSeconds();
+    if (next == 1)
+      form.NextBtnClick(nullptr);
+    else
+      form.PrevBtnClick(nullptr);
+    form.theImage->repaint();
+    steps.push_back(ThreadSeconds() - start);
+  }
+  if (services.Errors != 0) state.SkipWithError("a step failed to load");
+  state.counters["step_ms"] = Median(steps) * 1000.0;
+  state.counters["libjpeg_ms"] = Median(libjpeg) * 1000.0;
+  state.counters["toolkit_ms"] = Median(toolkit) * 1000.0;
+  state.counters["vs_libjpeg"] = Median(steps) / Median(libjpeg);
+  state.counters["vs_toolkit"] = Median(steps) / Median(toolkit);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ViewerStepToNextJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+}  // namespace

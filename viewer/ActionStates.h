@@ -1,0 +1,32 @@
+// TActionStates: which of the window's commands can run. The window keeps one
+// and hands it to every button and shortcut in one place, so a key can never
+// do what its disabled button could not.
+#pragma once
+
+namespace pixolo {
+
+// Moving in the folder stays within the list: index i of n names. With nothing
+// selected (i = -1) "next" selects the first name.
+constexpr bool CanMovePrev(int index, int /*count*/) {
+  return index > 0;
+}
+constexpr bool CanMoveNext(int index, int count) {
+  return index < count - 1;
+}
+
+struct TActionStates {
+  bool Save = false;
+  bool Prev = false;
+  bool Next = false;
+  bool GoPause = false;
+
+  // Prev and Next after the selection moved or the list changed.
+  void SetPosition(int index, int count) {
+    Prev = CanMovePrev(index, count);
+    Next = CanMoveNext(index, count);
+  }
+
+  friend bool operator==(const TActionStates&, const TActionStates&) = default;
+};
+
+}  // namespace pixolo

@@ -1,0 +1,91 @@
+// TImage: the picture control. It holds a TPicture, sizes itself to the
+// picture whenever that changes (when width and height are above zero), hands
+// its transparent setting to every picture it shows, and paints through the
+// picture's own Draw: onto a canvas of kind Window over a 32-bit back buffer
+// that is first filled with the background (the colour of the scroll box behind
+// it), so a transparent picture lets that colour show through. The buffer is
+// a TBitmap whose rows a QImage wraps without a copy; a paint blits only the
+// exposed part, and the buffer is drawn again only when the picture, the
+// background or the part in view changed.
+//
+// Up to kWholeBufferPixels the buffer covers the whole control and the picture
+// is drawn at (0, 0). A larger picture gets a buffer of the part in view (with
+// a margin) and is drawn shifted by that part's origin, the way a window
+// surface holds only what is on screen: a step to a large photo then costs its
+// decoding and a screenful of drawing, not a second full-size copy.
+//
+// Clicks on the picture are taken here and do nothing; they do not reach the
+// scroll box behind it.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Picture.h"
+
+namespace pixolo {
+
+class TImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+  ~TImage() override;
+
+  TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
+
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
+
+  TColor BackgroundColor() const { return background_; }
+  void SetBackgroundColor(TColor color);
+
+  // Controls up to this many pixels keep a buffer of their whole size.
+  static constexpr std::int64_t kWholeBufferPixels = std::int64_t{4} << 20;
+  // What a buffer of the part in view adds around it, so scrolling a little
+  // does not draw again.
+  static constexpr int kViewMargin = 128;
+
+  // The back buffer as the next paint shows it (drawn now if it is stale),
+  // and where its top-left pixel lies in the control.
+  const TBitmap& BackBuffer();
+  QPoint BackBufferOrigin() const { return area_.topLeft(); }
+
+  // A picture whose Draw failed is not drawn again until it changes; the
+  // failure goes here once (the window shows it after the paint).
+  std::function<void(std::exception_ptr)> OnPaintFailure;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void PictureChanged();
+  void Invalidate();
+  // The part of the control the buffer must hold now.
+  QRect WantedArea() const;
+  void EnsureBackBuffer(const QRect& wanted);
+  void RenderBackBuffer(const QRect& area);
+
+  TPicture picture_;
+  TBitmap buffer_;
+  // One canvas for the control's life: an animation keeps painting onto the
+  // canvas object it was started on.
+  TCanvas canvas_;
+  QImage view_;
+  QRect area_;  // the part of the control the buffer holds
+  TColor background_ = clWhite;
+  bool transparent_ = true;
+  bool stale_ = true;
+  bool drawFailed_ = false;
+};
+
+}  // namespace pixolo

@@ -1,0 +1,56 @@
+// TViewerServices: everything the window needs a person or the desktop for.
+// The modal dialogs, the copy of a file, opening the home page and the
+// application's error box go through here, so that tests drive the real window
+// and answer in place of the user (TQtServices is the desktop's answer).
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace pixolo {
+
+// The settings of a file dialog, kept between its runs as a dialog component
+// keeps them. Filter is a list of description|pattern pairs.
+struct TFileDialog {
+  std::string Title;
+  std::string Filter;
+  std::string InitialDir;
+  // Before a run: the name proposed; after a confirmed run: the full path chosen.
+  std::string FileName;
+};
+
+// The copy the save action makes (a file operation of the desktop's shell).
+struct TFileOperation {
+  std::string FilesFrom;
+  std::string FilesTo;
+};
+
+// The home-page link.
+struct TGoToWeb {
+  std::string Url;
+};
+
+class TViewerServices {
+ public:
+  virtual ~TViewerServices() = default;
+
+  // The window the dialogs and boxes belong to (told once it exists).
+  virtual void SetOwner(QWidget* /*owner*/) {}
+
+  // The open-picture dialog (with its preview pane). True when the user
+  // confirmed; the chosen file need not exist.
+  virtual bool ExecuteOpenDialog(TFileDialog& dialog) = 0;
+  // The save dialog; it does not ask before overwriting (the copy does).
+  virtual bool ExecuteSaveDialog(TFileDialog& dialog) = 0;
+  // Copies one file to one path, with the copy's own questions, progress and
+  // failure messages; the caller does not look at the outcome.
+  virtual void CopyFile(const TFileOperation& operation) = 0;
+  // Opens the address in the user's browser; the outcome is not looked at.
+  virtual void OpenUrl(const std::string& url) = 0;
+  // The application's error box: text (complete), the application's title as
+  // caption, an error icon and an OK button.
+  virtual void ShowError(const std::string& text) = 0;
+};
+
+}  // namespace pixolo

@@ -1,0 +1,30 @@
+// The viewer's entry: the application object, the main window with the
+// command line (its first argument may name a picture to show), and the
+// message loop until the window closes.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <string>
+#include <vector>
+
+#include "viewer/QtServices.h"
+#include "viewer/uGifForm.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("pixolo"));
+  // Qt's own words in the dialogs and boxes (buttons, labels) in German too,
+  // where Qt's translations are installed.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+  // The file names exactly as the shell passed them (Qt's own copy of the
+  // arguments has been through a text conversion).
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  pixolo::TQtServices services;
+  pixolo::TGifForm GifForm(services, std::move(arguments));
+  GifForm.show();
+  return QApplication::exec();
+}

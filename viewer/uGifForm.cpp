@@ -1,0 +1,407 @@
+#include "viewer/uGifForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "viewer/ApplicationErrors.h"
+#include "viewer/FileNames.h"
+#include "viewer/Image.h"
+#include "viewer/LinkImage.h"
+#include "viewer/PictureStatus.h"
+#include "viewer/ScrollBox.h"
+#include "viewer/Texts.h"
+
+namespace pixolo {
+
+namespace {
+
+constexpr QSize kClientSize(632, 373);
+constexpr int kToolBarHeight = 29;
+constexpr int kToolBarEdge = 2;  // the etched border on all four sides
+constexpr int kButtonWidth = 23;
+constexpr int kButtonHeight = 22;
+constexpr int kSeparatorWidth = 8;
+constexpr int kStatusBarHeight = 19;
+constexpr std::array<int, 5> kPanelWidths{195, 100, 50, 100, 100};
+constexpr QPoint kImagePosition(1, 1);
+constexpr QPoint kHomePagePosition(4, 3);
+
+// Glyphs of the image list the buttons show.
+enum TGlyph : int {
+  glOpen = 0,
+  glLeft = 4,
+  glRight = 5,
+  glPause = 7,
+  glSave = 8,
+  glGifSheet = 9,
+  glJpgSheet = 10,
+  glBmpSheet = 11,
+};
+
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+QString Text(const std::string& utf8) {
+  return QString::fromUtf8(utf8.c_str());
+}
+QString FileNameText(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+  font.setPointSize(8);
+  return font;
+}
+
+// A path as the window keeps it: absolute, its folder without "." and ".."
+// steps or linked folders, its own name as given (a linked picture keeps the
+// name it is listed under). Empty when it names no regular file.
+std::optional<std::string> ExistingFile(const std::string& argument) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path(argument);
+  if (argument.empty() || !fs::is_regular_file(path, error) || error) return std::nullopt;
+  const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
+  if (error) return std::nullopt;
+  return (folder / path.filename()).string();
+}
+
+// The process's current directory; empty when it is gone (the list then shows nothing).
+std::string CurrentDirectory() {
+  std::error_code error;
+  const auto directory = std::filesystem::current_path(error);
+  return error ? std::string() : directory.string();
+}
+
+}  // namespace
+
+TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments, QWidget* parent)
+    : QMainWindow(parent),
+      ImageList(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16),
+      services_(services),
+      arguments_(std::move(arguments)),
+      browser_(CurrentDirectory()) {
+  setObjectName(QStringLiteral("GifForm"));
+  setWindowTitle(Text(txt::SCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/pixolo/pixolo.png")));
+  setFont(WindowFont());
+  setAcceptDrops(true);
+  resize(kClientSize);
+
+  OpenDlg = {txt::SOpenTitle, txt::SOpenFilter, {}, {}};
+  SaveAs = {txt::SSaveTitle, txt::SSaveFilter, {}, {}};
+  GoToWeb.Url = settings::Url;
+
+  CreateToolBar();
+  CreateStatusBar();
+  CreateClientArea();
+  CreateActions();
+  ApplyActionStates();
+  services_.SetOwner(this);
+  FormCreate(this);
+}
+
+TGifForm::~TGifForm() {
+  services_.SetOwner(nullptr);
+}
+
+// --- building the window ---------------------------------------------------------
+
+QFrame* TGifForm::AddSeparator(int x) {
+  auto* separator = new QFrame(ToolBar);
+  separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  separator->setGeometry(kToolBarEdge + x, kToolBarEdge + 1, kSeparatorWidth, kButtonHeight);
+  return separator;
+}
+
+QToolButton* TGifForm::AddButton(int x, int glyph, const char* hint) {
+  auto* button = new QToolButton(ToolBar);
+  button->setGeometry(kToolBarEdge + x, kToolBarEdge + 1, kButtonWidth, kButtonHeight);
+  button->setIcon(ImageList.Icon(glyph));
+  button->setIconSize(QSize(ImageList.Width(), ImageList.Height()));
+  button->setToolTip(Text(hint));
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+void TGifForm::CreateToolBar() {
+  ToolBar = new QFrame(this);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  ToolBar->setFixedHeight(kToolBarHeight);
+
+  ToolButton1 = AddSeparator(0);
+  OpenBtn = AddButton(8, glOpen, txt::SOpenHint);
+  SaveBtn = AddButton(31, glSave, txt::SSaveHint);
+  ToolButton2 = AddSeparator(54);
+  PrevBtn = AddButton(62, glLeft, txt::SPrevHint);
+  NextBtn = AddButton(85, glRight, txt::SNextHint);
+  ToolButton3 = AddSeparator(108);
+
+  FileCombo = new QComboBox(ToolBar);
+  FileCombo->setEditable(false);  // a drop-down list: no free text
+  FileCombo->setGeometry(kToolBarEdge + 116, kToolBarEdge + 1, 145, 21);
+  FileCombo->setFixedSize(145, 21);
+
+  ToolButton4 = AddSeparator(261);
+  GoPauseBtn = AddButton(269, glPause, txt::SPauseHint);
+  GoPauseBtn->setEnabled(false);
+  ToolButton5 = AddSeparator(292);
+
+  ImgPanel = new QFrame(ToolBar);
+  ImgPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  ImgPanel->setLineWidth(1);
+  ImgPanel->setGeometry(kToolBarEdge + 300, kToolBarEdge + 1, 78, 22);
+  ImgHomePage = new TLinkImage(ImgPanel);
+  ImgHomePage->SetPicture(QPixmap(QStringLiteral(":/pixolo/logo.bmp")));
+  ImgHomePage->move(kHomePagePosition);
+  ImgHomePage->setToolTip(Text(txt::SHomePageHint));
+  connect(ImgHomePage, &TLinkImage::Clicked, this, [this] { ImgHomePageClick(ImgHomePage); });
+
+  ToolButton8 = AddSeparator(378);
+  GifCheck = AddButton(386, glGifSheet, txt::SGifCheckHint);
+  JPGCheck = AddButton(409, glJpgSheet, txt::SJpgCheckHint);
+  BMPCheck = AddButton(432, glBmpSheet, txt::SBmpCheckHint);
+  for (QToolButton* check : {GifCheck, JPGCheck, BMPCheck}) {
+    check->setCheckable(true);
+    check->setChecked(true);
+    connect(check, &QToolButton::clicked, this, [this, check] { GifCheckClick(check); });
+  }
+  connect(FileCombo, &QComboBox::activated, this, [this](int index) {
+    browser_.SetItemIndex(index);
+    FileComboClick(FileCombo);
+  });
+}
+
+void TGifForm::CreateStatusBar() {
+  StatusBar = new QStatusBar(this);
+  StatusBar->setFixedHeight(kStatusBarHeight);
+  const std::array<const char*, 5> startTexts{txt::SNotice, "", "", txt::SWidthStart, txt::SHeightStart};
+  for (std::size_t i = 0; i < Panels.size(); ++i) {
+    auto* panel = new QLabel(Text(startTexts[i]), StatusBar);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMinimumWidth(kPanelWidths[i]);
+    if (i + 1 < Panels.size()) panel->setMaximumWidth(kPanelWidths[i]);
+    StatusBar->addWidget(panel, i + 1 < Panels.size() ? 0 : 1);
+    Panels[i] = panel;
+  }
+  setStatusBar(StatusBar);
+}
+
+void TGifForm::CreateClientArea() {
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(ToolBar);
+  ScrollBox = new TScrollBox(client);
+  layout->addWidget(ScrollBox, 1);
+  setCentralWidget(client);
+
+  theImage = new TImage(ScrollBox->Content());
+  theImage->move(kImagePosition);
+  ScrollBox->Track(theImage);
+  theImage->SetBackgroundColor(ScrollBox->Color());
+  connect(ScrollBox, &TScrollBox::ColorChanged, theImage, &TImage::SetBackgroundColor);
+  connect(ScrollBox, &TScrollBox::Clicked, this, [this] { ScrollBoxClick(ScrollBox); });
+  theImage->OnPaintFailure = [this](std::exception_ptr failure) {
+    // Shown after the paint: a modal box inside a paint would paint again.
+    QTimer::singleShot(0, this, [this, failure] { Guarded([failure] { std::rethrow_exception(failure); }); });
+  };
+}
+
+void TGifForm::CreateActions() {
+  const auto makeAction = [this](QToolButton* button, QList<QKeySequence> keys, auto handler) {
+    auto* action = new QAction(button->icon(), button->toolTip(), this);
+    action->setShortcuts(keys);
+    addAction(action);
+    button->setDefaultAction(action);
+    connect(action, &QAction::triggered, this, [this, button, handler] { (this->*handler)(button); });
+    return action;
+  };
+  openAction_ = makeAction(OpenBtn, {QKeySequence::Open}, &TGifForm::OpenBtnClick);
+  saveAction_ = makeAction(SaveBtn, {QKeySequence::Save}, &TGifForm::SaveBtnClick);
+  prevAction_ = makeAction(PrevBtn, {Qt::Key_Left, Qt::Key_PageUp}, &TGifForm::PrevBtnClick);
+  nextAction_ = makeAction(NextBtn, {Qt::Key_Right, Qt::Key_PageDown}, &TGifForm::NextBtnClick);
+}
+
+void TGifForm::ApplyActionStates() {
+  saveAction_->setEnabled(actions_.Save);
+  prevAction_->setEnabled(actions_.Prev);
+  nextAction_->setEnabled(actions_.Next);
+  GoPauseBtn->setEnabled(actions_.GoPause);
+}
+
+void TGifForm::SyncCombo() {
+  const QSignalBlocker quiet(FileCombo);
+  if (comboMirror_ != browser_.Items()) {
+    comboMirror_ = browser_.Items();
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(comboMirror_.size()));
+    for (const std::string& name : comboMirror_) names.push_back(FileNameText(name));
+    FileCombo->clear();
+    FileCombo->addItems(names);
+  }
+  FileCombo->setCurrentIndex(browser_.ItemIndex());
+}
+
+void TGifForm::Guarded(const std::function<void()>& body) {
+  RunGuarded(body, [this](const std::string& text) { services_.ShowError(text); });
+}
+
+// --- handlers ----------------------------------------------------------------------
+
+void TGifForm::FormCreate(QObject*) {
+  // The scroll box fills the client area through the window's layout.
+  if (arguments_.empty()) return;
+  const auto file = ExistingFile(arguments_.front());
+  if (!file) return;
+  browser_.SetCurrentFile(*file);
+  ShowFolderOf();
+}
+
+void TGifForm::ScrollBoxClick(QObject*) {
+  ScrollBox->SetColor(ScrollBox->Color() == clWhite ? clBlack : clWhite);
+}
+
+void TGifForm::ShowFolderOf() {
+  OpenDlg.InitialDir = ExtractFilePath(browser_.CurrentFile());
+  browser_.ShowFolderOfCurrentFile();
+  SyncCombo();
+  FileComboClick(this);
+}
+
+void TGifForm::OpenBtnClick(QObject*) {
+  Guarded([this] {
+    if (!services_.ExecuteOpenDialog(OpenDlg)) return;
+    browser_.SetCurrentFile(OpenDlg.FileName);
+    ShowFolderOf();
+  });
+}
+
+void TGifForm::OpenFile(const std::string& path) {
+  Guarded([this, &path] {
+    const auto file = ExistingFile(path);
+    if (!file) return;
+    browser_.SetCurrentFile(*file);
+    ShowFolderOf();
+  });
+}
+
+void TGifForm::PrevBtnClick(QObject*) {
+  browser_.SetItemIndex(browser_.ItemIndex() - 1);
+  SyncCombo();
+  FileComboClick(this);
+}
+
+void TGifForm::NextBtnClick(QObject*) {
+  browser_.SetItemIndex(browser_.ItemIndex() + 1);
+  SyncCombo();
+  FileComboClick(this);
+}
+
+void TGifForm::GifCheckClick(QObject*) {
+  browser_.ApplyTypeFilter(GifCheck->isChecked(), JPGCheck->isChecked(), BMPCheck->isChecked());
+  SyncCombo();
+  actions_.SetPosition(browser_.ItemIndex(), browser_.Count());
+  ApplyActionStates();
+  OpenDlg.Filter = TypeFilterOf(browser_.CurrentMask());
+}
+
+void TGifForm::FileComboClick(QObject*) {
+  Guarded([this] {
+    if (browser_.Count() == 0) return;
+    const int index = browser_.ItemIndex();
+    actions_.Save = false;
+    ApplyActionStates();
+    // The completion below runs whether the load succeeds or fails; a failed
+    // load keeps the picture on show and is reported afterwards.
+    std::exception_ptr failure;
+    try {
+      const std::string path = browser_.SelectedPath();
+      theImage->Picture().LoadFromFile(path);
+      shownFile_ = path;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    CompleteLoad(index);
+    if (failure) std::rethrow_exception(failure);
+  });
+}
+
+void TGifForm::CompleteLoad(int index) {
+  actions_.Save = true;
+  actions_.SetPosition(index, browser_.Count());
+  actions_.GoPause = false;
+  const TGraphic* graphic = theImage->Picture().Graphic();
+  if (graphic != nullptr) {
+    // A picture class with a status of its own (an animation: frames and
+    // version) sets panels 1 and 2 and the pause button; any other picture
+    // is a single frame, a bitmap or a JPEG.
+    const TPictureStatus status = DescribePicture(graphic);
+    actions_.GoPause = status.Pausable;
+    ShowStatus(status);
+  }
+  ApplyActionStates();
+}
+
+void TGifForm::ShowStatus(const TPictureStatus& status) {
+  Panels[1]->setText(Text(status.Frames));
+  Panels[2]->setText(Text(status.Kind));
+  Panels[3]->setText(Text(status.Width));
+  Panels[4]->setText(Text(status.Height));
+}
+
+void TGifForm::SaveBtnClick(QObject*) {
+  Guarded([this] {
+    // The copy is of the picture on show; before any picture was shown, of
+    // the file last opened.
+    const std::string source = shownFile_.empty() ? browser_.CurrentFile() : shownFile_;
+    SaveAs.FileName = ExtractFileName(source);
+    if (!services_.ExecuteSaveDialog(SaveAs)) return;
+    FileOp.FilesFrom = source;
+    FileOp.FilesTo = SaveAs.FileName;
+    services_.CopyFile(FileOp);
+    SaveAs.InitialDir = ExtractFilePath(SaveAs.FileName);
+  });
+}
+
+void TGifForm::ImgHomePageClick(QObject*) {
+  Guarded([this] { services_.OpenUrl(GoToWeb.Url); });
+}
+
+// --- dropping a file ---------------------------------------------------------------
+
+void TGifForm::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile())
+    event->acceptProposedAction();
+}
+
+void TGifForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(QFile::encodeName(urls.front().toLocalFile()).toStdString());
+}
+
+}  // namespace pixolo
