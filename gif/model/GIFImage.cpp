@@ -49,6 +49,7 @@ TGIFImage::TGIFImage()
   PainterPriority = defaults.PainterPriority;
   SpeedPercent = defaults.SpeedPercent;
   maxPixelMemory_ = defaults.MaxPixelMemory;
+  OnGIFWarning = defaults.OnGIFWarning;
   ResetImage();
 }
 

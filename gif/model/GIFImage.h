@@ -32,8 +32,6 @@ class TCanvas;
 class TGIFPainter;
 class TGIFSubImage;
 
-using TGIFWarning = std::function<void(TObject* sender, int severity, const std::string& message)>;
-
 class TGIFImage : public TGraphic {
  public:
   TGIFImage();
