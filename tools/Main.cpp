@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "gif/model/GIFUnit.h"
 #include "tools/Verbs.h"
 
 namespace {
@@ -16,6 +17,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const pixolo::TGIFUnit gifUnit;
   if (argc < 2) {
     PrintUsage(std::cerr);
     return 1;

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "toolkit/Thread.h"
 
 namespace pixolo {
+
+class TObject;
+
+// Receives a picture's non-fatal problems: sender, severity, fixed message.
+using TGIFWarning = std::function<void(TObject* sender, int severity, const std::string& message)>;
 
 // Members of the paint flag set; bit n of TGIFPaintFlags is member n.
 enum TGIFPaintFlag : std::uint8_t {
@@ -83,6 +90,9 @@ struct TGIFImageDefaults {
   // all its frames. Far above any real picture, it stops a small damaged file
   // from asking for tens of gigabytes.
   std::int64_t MaxPixelMemory = std::int64_t{1} << 31;
+  // None by default; a program that reports every picture's warnings the same
+  // way (the command-line tool) sets it once instead of on each picture.
+  TGIFWarning OnGIFWarning;
 };
 
 // The unit-wide defaults; changing them affects pictures created afterwards.

@@ -120,6 +120,8 @@ class TGIFSubImage : public TGIFItem {
 
   // --- frame bitmap and mask (gif/render) ----------------------------------------
   bool HasFrameBitmap() const { return frameBitmap_ != nullptr; }
+  // The monochrome transparency mask (bit 1 = transparent pixel), or none.
+  const TBitmap* MaskHandle() const { return maskHandle_.get(); }
   bool MaskOutdated() const { return maskOutdated_; }
   void DropBitmap();
   void DropMask();
@@ -140,6 +142,9 @@ class TGIFSubImage : public TGIFItem {
   };
 
   void StoreBounds(int left, int top, int width, int height);
+  // The frame's bitmap with the indexes as they stand (gif/render); builds the
+  // mask in the same pass when it is outdated.
+  TBitmapHandle BuildDirectBitmap();
   std::uint8_t FillValue() const;
 
   TBitmapHandle frameBitmap_;

@@ -1,17 +1,4 @@
 #include "gif/model/RenderHooks.h"
 
-#include "toolkit/Bitmap.h"
-
-namespace pixolo {
-
-void TBitmapDeleter::operator()(TBitmap* bitmap) const {
-  delete bitmap;
-}
-
-HPALETTE BitmapPalette(TBitmap& bitmap) {
-  return bitmap.GetPalette();
-}
-
-// CreateColorCubePalette lives with the colour lookups (ColorCube.cpp).
-
-}  // namespace pixolo
+// CreateColorCubePalette lives with the colour lookups (ColorCube.cpp); the
+// bitmap handle and its palette are inline in the header.
