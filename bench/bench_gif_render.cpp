@@ -1,7 +1,8 @@
 // Rendering GIF frames, each beside its reference in the same run:
-//   - a frame's bitmap, with and without its transparency mask, against a
-//     plain copy of the frame's colour indexes into bitmap rows (the least any
-//     build must do), in bytes of frame pixels per second;
+//   - a frame's bitmap, with and without its transparency mask, and dithered
+//     to the colour cube (the palette-display build), against a plain copy of
+//     the frame's colour indexes into bitmap rows (the least any build must
+//     do), in bytes of frame pixels per second;
 //   - a repaint of an animated GIF (Draw while the screen bitmap exists)
 //     against one copy of a bitmap of the same size onto the same canvas.
 // Frames are written by giflib's encoder and loaded by TGIFImage. The ratios
@@ -74,10 +75,12 @@ void CopyIndexes(benchmark::State& state) {
   });
 }
 
-void FrameBitmap(benchmark::State& state, bool transparent) {
+void FrameBitmap(benchmark::State& state, bool transparent, bool dithered) {
   const auto image = Photograph(transparent);
+  if (dithered) image->PaintFlags.Exclude(pixolo::gpPaletteDisplayOnly);  // the cube on any display
   pixolo::TGIFSubImage& frame = *image->FrameList().FrameAt(0);
-  Measure(state, transparent ? "bitmap+mask" : "bitmap", std::int64_t{kWidth} * kHeight, [&] {
+  const std::string key = std::string(dithered ? "dithered" : "bitmap") + (transparent ? "+mask" : "");
+  Measure(state, key, std::int64_t{kWidth} * kHeight, [&] {
     frame.DropBitmap();
     frame.DropMask();
     benchmark::DoNotOptimize(frame.RenderedBitmap());
@@ -129,6 +132,8 @@ struct RatioReport {
     };
     ratio("copy", "bitmap");
     ratio("copy", "bitmap+mask");
+    ratio("copy", "dithered");
+    ratio("copy", "dithered+mask");
     ratio("bitmap copy", "repaint");
   }
 } ratioReport;
@@ -136,7 +141,9 @@ struct RatioReport {
 }  // namespace
 
 BENCHMARK(CopyIndexes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(FrameBitmap, plain, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(FrameBitmap, with_mask, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameBitmap, plain, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameBitmap, with_mask, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameBitmap, dithered, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameBitmap, dithered_with_mask, true, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BitmapCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Repaint)->Unit(benchmark::kMicrosecond);
