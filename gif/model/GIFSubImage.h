@@ -142,9 +142,11 @@ class TGIFSubImage : public TGIFItem {
   };
 
   void StoreBounds(int left, int top, int width, int height);
-  // The frame's bitmap with the indexes as they stand (gif/render); builds the
-  // mask in the same pass when it is outdated.
+  // The frame's bitmap (gif/render): the indexes as they stand, or dithered to
+  // the colour cube for palette displays. Each builds the mask in the same
+  // pass when it is outdated.
   TBitmapHandle BuildDirectBitmap();
+  TBitmapHandle BuildDitheredBitmap();
   std::uint8_t FillValue() const;
 
   TBitmapHandle frameBitmap_;

@@ -68,7 +68,8 @@ TBitmap* TGIFSubImage::RenderedBitmap() {
     if (IsEmpty()) return nullptr;
     try {
       ReportProgress(image, this, TProgressStage::psStarting, 0, false);
-      frameBitmap_ = BuildDirectBitmap();
+      frameBitmap_ =
+          image != nullptr && image->UsesCubeDither() ? BuildDitheredBitmap() : BuildDirectBitmap();
     } catch (...) {
       failure = std::current_exception();
     }

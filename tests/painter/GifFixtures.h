@@ -10,6 +10,7 @@
 #include "gif/GIFImage.h"
 #include "tests/gif/GIFBytes.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/Streams.h"
 
 namespace pixolo::test {
