@@ -18,9 +18,9 @@ constexpr int kScreen = 6;
 constexpr int kClear = 7;  // the transparent index of every frame below
 
 // Four overlapping frames; every third pixel of each is transparent.
-std::vector<TFrameSpec> FourFrames(const std::array<int, 4>& disposals) {
+std::vector<TFrameLayout> FourFrames(const std::array<int, 4>& disposals) {
   const TRect places[4] = {Bounds(0, 0, 4, 4), Bounds(2, 2, 4, 4), Bounds(1, 3, 3, 2), Bounds(3, 0, 3, 3)};
-  std::vector<TFrameSpec> frames;
+  std::vector<TFrameLayout> frames;
   for (int i = 0; i < 4; ++i) {
     const TRect r = places[i];
     Bytes pixels(static_cast<std::size_t>(r.Width() * r.Height()));
@@ -42,12 +42,12 @@ using Picture = std::vector<TColor>;  // kScreen x kScreen, row by row
 // transparent = false draws the transparent index as its colour. A frame
 // marked not drawn leaves everything as it was (the painter's rule for
 // disposal values 4 to 7 while it composes through its buffers).
-std::vector<Picture> ReferenceComposition(const TGifSpec& spec, TColor initial, TColor background,
+std::vector<Picture> ReferenceComposition(const TGifLayout& layout, TColor initial, TColor background,
                                           bool transparent, const std::vector<bool>& drawn) {
   Picture canvas(kScreen * kScreen, initial);
   std::vector<Picture> shown;
-  for (std::size_t i = 0; i < spec.Frames.size(); ++i) {
-    const TFrameSpec& f = spec.Frames[i];
+  for (std::size_t i = 0; i < layout.Frames.size(); ++i) {
+    const TFrameLayout& f = layout.Frames[i];
     if (!drawn[i]) {
       // Neither drawn nor shown: the target keeps the previous picture.
       shown.push_back(shown.empty() ? canvas : shown.back());
@@ -59,7 +59,7 @@ std::vector<Picture> ReferenceComposition(const TGifSpec& spec, TColor initial, 
         const int index = f.Pixels[static_cast<std::size_t>(y * f.Width + x)];
         if (transparent && index == f.Transparent) continue;
         canvas[static_cast<std::size_t>((f.Top + y) * kScreen + f.Left + x)] =
-            ColorOf(spec.GlobalColors[static_cast<std::size_t>(index)]);
+            ColorOf(layout.GlobalColors[static_cast<std::size_t>(index)]);
       }
     shown.push_back(canvas);
     if (f.Disposal == fdRestoreBackground) {
@@ -118,15 +118,15 @@ TEST(Composition, EveryDisposalSequenceMatchesTheGIF89aRules) {
       const std::array<int, 4> disposals{code % 4, code / 4 % 4, code / 16, fdKeep};
       SCOPED_TRACE(testing::Message() << "transparency " << transparent << ", disposals " << disposals[0]
                                       << disposals[1] << disposals[2]);
-      const TGifSpec spec{kScreen, kScreen, BasicColors(), 5, FourFrames(disposals)};
-      auto gif = MakeGif(spec);
+      const TGifLayout layout{kScreen, kScreen, BasicColors(), 5, FourFrames(disposals)};
+      auto gif = MakeGif(layout);
       TGIFPaintFlags flags = Flags({gpThreaded, gpAnimated});
       if (transparent) flags.Include(gpTransparency);
       // With transparency the background is what lay under the picture;
       // without it, the GIF's own background colour.
       const TColor restore = transparent ? clWhite : kYellow;
       const auto expected =
-          ReferenceComposition(spec, clWhite, restore, transparent, {true, true, true, true});
+          ReferenceComposition(layout, clWhite, restore, transparent, {true, true, true, true});
       ExpectSameFrames(PainterComposition(*gif, clWhite, flags), expected);
     }
   }
@@ -151,10 +151,10 @@ TEST(Composition, DisposalValuesFourToSevenWithAndWithoutBuffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.disposals[0] << c.disposals[1] << c.disposals[2] << c.disposals[3]);
-    const TGifSpec spec{kScreen, kScreen, BasicColors(), 5, FourFrames(c.disposals)};
-    auto gif = MakeGif(spec);
+    const TGifLayout layout{kScreen, kScreen, BasicColors(), 5, FourFrames(c.disposals)};
+    auto gif = MakeGif(layout);
     const auto actual = PainterComposition(*gif, clWhite, Flags({gpThreaded, gpAnimated, gpTransparency}));
-    ExpectSameFrames(actual, ReferenceComposition(spec, clWhite, clWhite, true, c.drawn));
+    ExpectSameFrames(actual, ReferenceComposition(layout, clWhite, clWhite, true, c.drawn));
   }
   ASSERT_TRUE(DrainPainters());
 }
@@ -162,14 +162,14 @@ TEST(Composition, DisposalValuesFourToSevenWithAndWithoutBuffers) {
 TEST(Composition, ClearEachPassResetsTheFirstFramesAreaEveryPass) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   // Frame 0: 2 x 2 at the corner with one transparent pixel; frame 1 covers all in blue.
-  const TGifSpec spec{kScreen,
-                      kScreen,
-                      BasicColors(),
-                      2,
-                      {Frame(0, 0, 2, 2, Bytes{1, kClear, 1, 1}).WithTransparent(kClear).WithLoop(2),
-                       Frame(0, 0, kScreen, kScreen, Solid(kScreen, kScreen, 3))}};
+  const TGifLayout layout{kScreen,
+                          kScreen,
+                          BasicColors(),
+                          2,
+                          {Frame(0, 0, 2, 2, Bytes{1, kClear, 1, 1}).WithTransparent(kClear).WithLoop(2),
+                           Frame(0, 0, kScreen, kScreen, Solid(kScreen, kScreen, 3))}};
   for (bool transparent : {true, false}) {
-    auto gif = MakeGif(spec);
+    auto gif = MakeGif(layout);
     std::vector<TColor> cornerPixel;
     gif->OnFrameShown = [&](TObject* sender) {
       const TBitmap& target = static_cast<TGIFPainter*>(sender)->Target().Target();
@@ -193,13 +193,13 @@ TEST(Composition, ClearEachPassResetsTheFirstFramesAreaEveryPass) {
 TEST(Composition, TiledRestoreCoversEveryTile) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   // A 3 x 3 picture tiled over 7 x 5: frame 0 (red, restore to background) at (1, 1).
-  const TGifSpec spec{3,
-                      3,
-                      BasicColors(),
-                      2,
-                      {Frame(1, 1, 2, 2, Solid(2, 2, 1)).WithDisposal(fdRestoreBackground),
-                       Frame(0, 0, 1, 1, Solid(1, 1, 3))}};
-  auto gif = MakeGif(spec);
+  const TGifLayout layout{3,
+                          3,
+                          BasicColors(),
+                          2,
+                          {Frame(1, 1, 2, 2, Solid(2, 2, 1)).WithDisposal(fdRestoreBackground),
+                           Frame(0, 0, 1, 1, Solid(1, 1, 3))}};
+  auto gif = MakeGif(layout);
   std::vector<std::vector<TColor>> shown;
   gif->OnFrameShown = [&](TObject* sender) {
     const TBitmap& target = static_cast<TGIFPainter*>(sender)->Target().Target();
@@ -233,7 +233,7 @@ TEST(Composition, BackgroundColourResolution) {
                         {RGB(1, 2, 3), true, RGB(1, 2, 3)},
                         {clWindowText, true, clBlack}};  // system colours resolved
   for (const Case& c : cases) {
-    TFrameSpec frame = Frame(0, 0, 1, 1, Solid(1, 1, 1));
+    TFrameLayout frame = Frame(0, 0, 1, 1, Solid(1, 1, 1));
     if (!c.globalColors) frame = frame.WithLocalColors(BasicColors());
     auto gif = MakeGif({1, 1, c.globalColors ? BasicColors() : std::vector<TRgb>{}, 3, {frame}});
     gif->PaintBackground = c.paintBackground;

@@ -24,7 +24,7 @@ struct Dithered {
 };
 
 // The build as its steps read, one pixel at a time.
-Dithered ReferenceBuild(const TFrameSpec& frame, const std::vector<TRgb>& colors, std::uint8_t fill) {
+Dithered ReferenceBuild(const TFrameLayout& frame, const std::vector<TRgb>& colors, std::uint8_t fill) {
   const int w = frame.Width, h = frame.Height;
   TNetscapeColorLookup lookup;
   TFloydSteinbergDitherer engine(w, lookup);
@@ -85,7 +85,7 @@ TEST(DitheredBitmap, FollowsThePerPixelStepsExactly) {
                static_cast<std::uint8_t>(random())};
       Bytes pixels(static_cast<std::size_t>(width * height));
       for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % 6 == 0 ? 3 : random() % 48);
-      TFrameSpec frame = Frame(0, 0, width, height, pixels);
+      TFrameLayout frame = Frame(0, 0, width, height, pixels);
       if (transparent >= 0) frame = frame.WithTransparent(transparent);
       auto gif = MakeGif({width, height, colors, 0, {frame}});
       gif->PaintFlags.Exclude(gpPaletteDisplayOnly);  // the cube on any display
@@ -175,11 +175,11 @@ class ScopedDisplay {
 };
 
 TEST(DitheredBitmap, DefaultFlagsDitherExactlyOnPaletteDisplays) {
-  const TGifSpec spec{4, 1, {{10, 20, 30}, {250, 120, 5}}, 0, {Frame(0, 0, 4, 1, Bytes{0, 1, 1, 0})}};
+  const TGifLayout layout{4, 1, {{10, 20, 30}, {250, 120, 5}}, 0, {Frame(0, 0, 4, 1, Bytes{0, 1, 1, 0})}};
   for (int depth : {8, 32}) {
     ScopedDisplay display(depth);
     ASSERT_EQ(PaletteDisplay(), depth == 8);
-    auto gif = MakeGif(spec);
+    auto gif = MakeGif(layout);
     EXPECT_EQ(gif->UsesCubeDither(), depth == 8);
     TBitmap* bitmap = gif->FrameList().FrameAt(0)->RenderedBitmap();
     ASSERT_NE(bitmap, nullptr);

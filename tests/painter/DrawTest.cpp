@@ -15,15 +15,15 @@ const auto* const kUnit = ::testing::AddGlobalTestEnvironment(new GIFUnitEnviron
 // Two or more 4 x 4 frames; frame i is solid colour i + 1, except that its
 // top-left pixel is transparent (index 7).
 std::unique_ptr<TGIFImage> Animation(int frames, int delay, int loopCount = -1) {
-  TGifSpec spec{4, 4, BasicColors(), 0, {}};
+  TGifLayout layout{4, 4, BasicColors(), 0, {}};
   for (int i = 0; i < frames; ++i) {
     Bytes pixels = Solid(4, 4, i % 6 + 1);
     pixels[0] = 7;
-    TFrameSpec frame = Frame(0, 0, 4, 4, pixels).WithDelay(delay).WithTransparent(7);
+    TFrameLayout frame = Frame(0, 0, 4, 4, pixels).WithDelay(delay).WithTransparent(7);
     if (i == 0 && loopCount >= 0) frame = frame.WithLoop(loopCount);
-    spec.Frames.push_back(frame);
+    layout.Frames.push_back(frame);
   }
-  return MakeGif(spec);
+  return MakeGif(layout);
 }
 
 TEST(Draw, StillPicturesAreDrawnStraightFromTheFirstFrame) {
@@ -258,10 +258,10 @@ TEST(Draw, StopPaintersLetsPaintersGoAtOnceOnAQuitRequestAndPostsItAgain) {
 TEST(Draw, KilledPaintersNeverTouchTheirPictureAgain) {
   // Large frames, no waits: the painter's thread is busy building frame
   // bitmaps when the picture lets it go and is destroyed.
-  TGifSpec spec{300, 300, BasicColors(), 0, {}};
+  TGifLayout layout{300, 300, BasicColors(), 0, {}};
   for (int i = 0; i < 6; ++i)
-    spec.Frames.push_back(Frame(0, 0, 300, 300, Solid(300, 300, i + 1)).WithDisposal(2));
-  const Bytes bytes = EncodeGif(spec);
+    layout.Frames.push_back(Frame(0, 0, 300, 300, Solid(300, 300, i + 1)).WithDisposal(2));
+  const Bytes bytes = EncodeGif(layout);
   for (int round = 0; round < 20; ++round) {
     auto gif = LoadGif(bytes);
     gif->SpeedPercent = -1;

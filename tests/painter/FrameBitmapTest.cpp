@@ -382,8 +382,8 @@ TEST(FrameGeometry, ScaledFrameRect) {
       {100, 50, Bounds(0, 0, 100, 50), Rect(-5, -5, 45, 20), Rect(-5, -5, 45, 20)},
   };
   for (const Case& c : cases) {
-    const TFrameSpec frame = Frame(c.frame.Left, c.frame.Top, c.frame.Width(), c.frame.Height(),
-                                   Solid(c.frame.Width(), c.frame.Height(), 1));
+    const TFrameLayout frame = Frame(c.frame.Left, c.frame.Top, c.frame.Width(), c.frame.Height(),
+                                     Solid(c.frame.Width(), c.frame.Height(), 1));
     const auto gif = MakeGif({c.screenW, c.screenH, BasicColors(), 0, {frame}});
     EXPECT_EQ(gif->FrameList().FrameAt(0)->ScaledFrameRect(c.rect), c.expected);
   }

@@ -17,7 +17,7 @@ namespace pixolo::test {
 
 using TRgb = std::array<std::uint8_t, 3>;
 
-struct TFrameSpec {
+struct TFrameLayout {
   int Left = 0;
   int Top = 0;
   int Width = 0;
@@ -30,31 +30,31 @@ struct TFrameSpec {
   int LoopCount = -1;    // 0 or more: a looping extension in front of this frame
   std::vector<TRgb> LocalColors;
 
-  TFrameSpec WithDisposal(int value) const { return With(&TFrameSpec::Disposal, value); }
-  TFrameSpec WithDelay(int value) const { return With(&TFrameSpec::Delay, value); }
-  TFrameSpec WithTransparent(int index) const { return With(&TFrameSpec::Transparent, index); }
-  TFrameSpec WithLoop(int count) const { return With(&TFrameSpec::LoopCount, count); }
-  TFrameSpec WithoutControl() const {
-    TFrameSpec copy = *this;
+  TFrameLayout WithDisposal(int value) const { return With(&TFrameLayout::Disposal, value); }
+  TFrameLayout WithDelay(int value) const { return With(&TFrameLayout::Delay, value); }
+  TFrameLayout WithTransparent(int index) const { return With(&TFrameLayout::Transparent, index); }
+  TFrameLayout WithLoop(int count) const { return With(&TFrameLayout::LoopCount, count); }
+  TFrameLayout WithoutControl() const {
+    TFrameLayout copy = *this;
     copy.Control = false;
     return copy;
   }
-  TFrameSpec WithLocalColors(std::vector<TRgb> colors) const {
-    TFrameSpec copy = *this;
+  TFrameLayout WithLocalColors(std::vector<TRgb> colors) const {
+    TFrameLayout copy = *this;
     copy.LocalColors = std::move(colors);
     return copy;
   }
 
  private:
-  TFrameSpec With(int TFrameSpec::*field, int value) const {
-    TFrameSpec copy = *this;
+  TFrameLayout With(int TFrameLayout::*field, int value) const {
+    TFrameLayout copy = *this;
     copy.*field = value;
     return copy;
   }
 };
 
-inline TFrameSpec Frame(int left, int top, int width, int height, Bytes pixels) {
-  TFrameSpec frame;
+inline TFrameLayout Frame(int left, int top, int width, int height, Bytes pixels) {
+  TFrameLayout frame;
   frame.Left = left;
   frame.Top = top;
   frame.Width = width;
@@ -63,12 +63,12 @@ inline TFrameSpec Frame(int left, int top, int width, int height, Bytes pixels) 
   return frame;
 }
 
-struct TGifSpec {
+struct TGifLayout {
   int Width = 0;
   int Height = 0;
   std::vector<TRgb> GlobalColors;
   int Background = 0;
-  std::vector<TFrameSpec> Frames;
+  std::vector<TFrameLayout> Frames;
 };
 
 // Eight clearly different colours: black, red, green, blue, white, yellow, cyan, magenta.
@@ -103,16 +103,16 @@ inline void AppendTable(Bytes& out, const std::vector<TRgb>& colors) {
   }
 }
 
-inline Bytes EncodeGif(const TGifSpec& spec) {
+inline Bytes EncodeGif(const TGifLayout& layout) {
   const int globalFlags =
-      spec.GlobalColors.empty() ? 0 : 0x80 | 0x70 | TableSizeCode(spec.GlobalColors.size());
+      layout.GlobalColors.empty() ? 0 : 0x80 | 0x70 | TableSizeCode(layout.GlobalColors.size());
   // "GIF89a" and the logical screen descriptor, byte by byte.
   Bytes out{'G', 'I', 'F', '8', '9', 'a'};
-  AppendWord(out, spec.Width);
-  AppendWord(out, spec.Height);
-  Append(out, {globalFlags, spec.Background, 0});
-  if (!spec.GlobalColors.empty()) AppendTable(out, spec.GlobalColors);
-  for (const TFrameSpec& frame : spec.Frames) {
+  AppendWord(out, layout.Width);
+  AppendWord(out, layout.Height);
+  Append(out, {globalFlags, layout.Background, 0});
+  if (!layout.GlobalColors.empty()) AppendTable(out, layout.GlobalColors);
+  for (const TFrameLayout& frame : layout.Frames) {
     if (frame.LoopCount >= 0) {
       // The looping extension: "NETSCAPE2.0", sub-block 1 with the count.
       Append(out, {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01});
@@ -145,8 +145,8 @@ inline std::unique_ptr<TGIFImage> LoadGif(const Bytes& bytes) {
   return image;
 }
 
-inline std::unique_ptr<TGIFImage> MakeGif(const TGifSpec& spec) {
-  return LoadGif(EncodeGif(spec));
+inline std::unique_ptr<TGIFImage> MakeGif(const TGifLayout& layout) {
+  return LoadGif(EncodeGif(layout));
 }
 
 // A 32-bit bitmap filled with one colour.

@@ -67,13 +67,13 @@ TEST(PainterTiming, EffectiveFrameDelay) {
 // frameCount frames of 2 x 2, each a solid colour, delays as given; a looping
 // extension with loopCount in front of frame loopFrame when loopCount >= 0.
 std::unique_ptr<TGIFImage> Animation(std::vector<int> delays, int loopCount = -1, int loopFrame = 0) {
-  TGifSpec spec{2, 2, BasicColors(), 0, {}};
+  TGifLayout layout{2, 2, BasicColors(), 0, {}};
   for (std::size_t i = 0; i < delays.size(); ++i) {
-    TFrameSpec frame = Frame(0, 0, 2, 2, Solid(2, 2, static_cast<int>(i % 7) + 1)).WithDelay(delays[i]);
+    TFrameLayout frame = Frame(0, 0, 2, 2, Solid(2, 2, static_cast<int>(i % 7) + 1)).WithDelay(delays[i]);
     if (loopCount >= 0 && static_cast<int>(i) == loopFrame) frame = frame.WithLoop(loopCount);
-    spec.Frames.push_back(frame);
+    layout.Frames.push_back(frame);
   }
-  return MakeGif(spec);
+  return MakeGif(layout);
 }
 
 std::vector<std::string> Shown(TLog& log) {

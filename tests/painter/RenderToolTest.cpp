@@ -42,21 +42,21 @@ std::vector<TColor> ReadPpm(const std::filesystem::path& path, int& width, int& 
 
 // Frames over a 12 x 10 screen; frame i has disposal disposals[i], a
 // transparent pixel in every third place, and its own rectangle.
-TGifSpec Animation(const std::vector<int>& disposals, int background) {
+TGifLayout Animation(const std::vector<int>& disposals, int background) {
   const TRect places[] = {Bounds(0, 0, 8, 6), Bounds(3, 2, 8, 7),   Bounds(1, 4, 6, 5),
                           Bounds(6, 0, 6, 6), Bounds(0, 0, 12, 10), Bounds(4, 3, 3, 3)};
-  TGifSpec spec{12, 10, BasicColors(), background, {}};
+  TGifLayout layout{12, 10, BasicColors(), background, {}};
   for (std::size_t i = 0; i < disposals.size(); ++i) {
     const TRect r = places[i % 6];
     Bytes pixels(static_cast<std::size_t>(r.Width() * r.Height()));
     for (std::size_t p = 0; p < pixels.size(); ++p)
       pixels[p] = p % 3 == 2 ? 7 : static_cast<std::uint8_t>((i + p / 7) % 6 + 1);
-    spec.Frames.push_back(Frame(r.Left, r.Top, r.Width(), r.Height(), pixels)
-                              .WithDisposal(disposals[i])
-                              .WithTransparent(7)
-                              .WithDelay(5));
+    layout.Frames.push_back(Frame(r.Left, r.Top, r.Width(), r.Height(), pixels)
+                                .WithDisposal(disposals[i])
+                                .WithTransparent(7)
+                                .WithDelay(5));
   }
-  return spec;
+  return layout;
 }
 
 class RenderTool : public ScratchTest {};
@@ -123,18 +123,18 @@ TEST_F(RenderTool, AnimationsMatchImageMagicksCoalescedFrames) {
 
 TEST_F(RenderTool, APaintersFailureEndsTheToolWithItsMessage) {
   // No colour table anywhere: the painter's run fails building the first frame.
-  TGifSpec spec{4, 4, {}, 0, {Frame(0, 0, 4, 4, Solid(4, 4, 1)), Frame(0, 0, 2, 2, Solid(2, 2, 1))}};
+  TGifLayout layout{4, 4, {}, 0, {Frame(0, 0, 4, 4, Solid(4, 4, 1)), Frame(0, 0, 2, 2, Solid(2, 2, 1))}};
   const std::string gif = Path("bare.gif");
-  WriteBytes(gif, EncodeGif(spec));
+  WriteBytes(gif, EncodeGif(layout));
   const RunResult result = Tool({"render", gif, Path("out")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "error: No global or local color table defined\n");
 }
 
 TEST_F(RenderTool, AStillGifIsDrawnOnceOverItsBackground) {
-  TGifSpec spec{3, 1, BasicColors(), 3, {Frame(0, 0, 3, 1, Bytes{1, 7, 2}).WithTransparent(7)}};
+  TGifLayout layout{3, 1, BasicColors(), 3, {Frame(0, 0, 3, 1, Bytes{1, 7, 2}).WithTransparent(7)}};
   const std::string gif = Path("still.gif");
-  WriteBytes(gif, EncodeGif(spec));
+  WriteBytes(gif, EncodeGif(layout));
   ASSERT_EQ(Tool({"render", gif, Path("out.bmp")}).status, 0);
   TBitmap rendered;
   rendered.LoadFromFile(Path("out.bmp"));

@@ -49,7 +49,7 @@ class Watchdog {
 std::vector<Bytes> Fixtures() {
   std::vector<Bytes> gifs;
   // Disposal mix with transparency, looping for ever.
-  TGifSpec mixed{8, 8, BasicColors(), 2, {}};
+  TGifLayout mixed{8, 8, BasicColors(), 2, {}};
   for (int i = 0; i < 4; ++i) {
     Bytes pixels = Solid(6, 6, i + 1);
     pixels[7] = 7;
@@ -58,12 +58,12 @@ std::vector<Bytes> Fixtures() {
   mixed.Frames[0] = mixed.Frames[0].WithLoop(0);
   gifs.push_back(EncodeGif(mixed));
   // Kept frames, no buffers, three passes.
-  TGifSpec kept{16, 16, BasicColors(), 0, {}};
+  TGifLayout kept{16, 16, BasicColors(), 0, {}};
   for (int i = 0; i < 5; ++i) kept.Frames.push_back(Frame(i, i, 8, 8, Solid(8, 8, i + 1)).WithDelay(2));
   kept.Frames[0] = kept.Frames[0].WithLoop(3);
   gifs.push_back(EncodeGif(kept));
   // Larger frames: building them takes the painter's thread a while.
-  TGifSpec large{120, 120, BasicColors(), 1, {}};
+  TGifLayout large{120, 120, BasicColors(), 1, {}};
   for (int i = 0; i < 3; ++i)
     large.Frames.push_back(Frame(0, 0, 120, 120, Solid(120, 120, i + 2)).WithDisposal(2).WithDelay(1));
   large.Frames[0] = large.Frames[0].WithLoop(0);
