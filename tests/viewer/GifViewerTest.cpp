@@ -43,23 +43,23 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Bytes;
 using test::TFakeServices;
-using test::TFrameSpec;
-using test::TGifSpec;
+using test::TFrameLayout;
+using test::TGifLayout;
 using test::TTestFolder;
 
 constexpr int kPlayGlyph = 6;
 constexpr int kPauseGlyph = 7;
 
 // Frames of 4 x 3 pixels, each a solid colour of its own, at the given delay.
-TGifSpec Animation(int frames, int delay, bool withExtensions = true) {
-  TGifSpec spec{4, 3, test::BasicColors(), 0, {}};
+TGifLayout Animation(int frames, int delay, bool withExtensions = true) {
+  TGifLayout layout{4, 3, test::BasicColors(), 0, {}};
   for (int i = 0; i < frames; ++i) {
-    TFrameSpec frame = test::Frame(0, 0, 4, 3, test::Solid(4, 3, 1 + i % 7)).WithDelay(delay);
+    TFrameLayout frame = test::Frame(0, 0, 4, 3, test::Solid(4, 3, 1 + i % 7)).WithDelay(delay);
     if (!withExtensions) frame = frame.WithoutControl();
     if (withExtensions && i == 0) frame = frame.WithLoop(0);
-    spec.Frames.push_back(frame);
+    layout.Frames.push_back(frame);
   }
-  return spec;
+  return layout;
 }
 
 std::string Text(const Bytes& bytes) {
@@ -85,8 +85,8 @@ class GifViewerTest : public ::testing::Test {
  protected:
   void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
-  std::string WriteGif(const std::string& name, const TGifSpec& spec) {
-    return folder_.Write(name, Text(test::EncodeGif(spec)));
+  std::string WriteGif(const std::string& name, const TGifLayout& layout) {
+    return folder_.Write(name, Text(test::EncodeGif(layout)));
   }
   std::unique_ptr<TGifForm> Showing(const std::string& name) {
     auto form = std::make_unique<TGifForm>(services_, std::vector<std::string>{folder_.File(name)});
@@ -115,10 +115,10 @@ class GifViewerTest : public ::testing::Test {
 // --- status panels and the pause button ----------------------------------------------------
 
 TEST_F(GifViewerTest, FrameCountVersionAndPauseButtonFollowTheGif) {
-  const TGifSpec noFrames{4, 3, test::BasicColors(), 0, {}};
+  const TGifLayout noFrames{4, 3, test::BasicColors(), 0, {}};
   const struct {
     const char* Name;
-    TGifSpec Spec;
+    TGifLayout Layout;
     const char* Frames;
     const char* Version;
     bool Pausable;
@@ -129,7 +129,7 @@ TEST_F(GifViewerTest, FrameCountVersionAndPauseButtonFollowTheGif) {
       {"plain.gif", Animation(3, 0, false), "3 Frames", "Version 87a", true},
       {"empty.gif", noFrames, "Einzelbild", "Unbekannte Version", false},
   };
-  for (const auto& c : cases) WriteGif(c.Name, c.Spec);
+  for (const auto& c : cases) WriteGif(c.Name, c.Layout);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto form = Showing(c.Name);
