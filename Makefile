@@ -3,7 +3,7 @@
 #   make test  installs what is missing, builds, runs every test
 PRESET ?= release
 JOBS ?= $(shell nproc)
-SAMPLE ?= samples/pixolo-demo.bmp
+SAMPLE ?= samples/pixolo-demo.gif
 FUZZ_SECONDS ?= 120
 
 .PHONY: deps build run test test-asan test-tsan fuzz-regress fuzz clean

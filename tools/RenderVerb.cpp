@@ -1,7 +1,8 @@
 // `pixolo-tool render FILE OUT [--background RRGGBB]`: what the picture shows,
 // as 24-bit BMP files. OUT ending in ".bmp" names the file (the first frame);
 // any other OUT is a directory that gets OUT/frame-000.bmp, frame-001.bmp ...
-// Each frame is drawn over the background colour (white unless given).
+// Each frame is drawn over the background colour: the one given, else the
+// picture's own (a GIF's background colour), else white.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,7 @@ void SaveFrame(TBitmap& frame, const std::string& fileName) {
 int Render(const Arguments& arguments) {
   const Verb& self = *FindVerb("render");
   if (arguments.size() != 2 && arguments.size() != 4) UsageError(self);
-  TColor background = clWhite;
+  TColor background = clNone;
   if (arguments.size() == 4) {
     if (arguments[2] != "--background") UsageError(self);
     background = ParseColor(arguments[3]);

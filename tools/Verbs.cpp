@@ -27,7 +27,7 @@ std::vector<FrameRenderer>& FrameRendererTable() {
 std::unique_ptr<TBitmap> DrawOnce(TGraphic& graphic, TColor background) {
   auto bitmap = std::make_unique<TBitmap>(graphic.Width(), graphic.Height(), TPixelFormat::pf32bit);
   TCanvas& canvas = bitmap->Canvas();
-  canvas.Brush().Color = background;
+  canvas.Brush().Color = background == clNone ? clWhite : background;
   canvas.FillRect(Rect(0, 0, graphic.Width(), graphic.Height()));
   graphic.Draw(canvas, Rect(0, 0, graphic.Width(), graphic.Height()));
   return bitmap;

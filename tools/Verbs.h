@@ -36,8 +36,10 @@ void RegisterInfoPrinter(InfoPrinter printer);
 const std::vector<InfoPrinter>& InfoPrinters();
 
 // What a picture shows, as bitmaps of the picture's size, each drawn over a
-// canvas filled with background. A renderer returns an empty list when the
-// picture is not of its class; the last resort draws the picture once.
+// canvas filled with background; clNone when none was asked for, which leaves
+// the colour to the picture's class (white for those without one of their
+// own). A renderer returns an empty list when the picture is not of its class;
+// the last resort draws the picture once.
 using FrameRenderer =
     std::function<std::vector<std::unique_ptr<TBitmap>>(TGraphic& graphic, TColor background)>;
 void RegisterFrameRenderer(FrameRenderer renderer);

@@ -31,6 +31,7 @@ inline constexpr const char* SSaveHint = "GIF speichern";
 inline constexpr const char* SPrevHint = "Vorheriges GIF";
 inline constexpr const char* SNextHint = "Nächstes GIF";
 inline constexpr const char* SPauseHint = "Pause";
+inline constexpr const char* SResumeHint = "Weiter";
 inline constexpr const char* SGifCheckHint = "GIFs anzeigen";
 inline constexpr const char* SJpgCheckHint = "JPGs anzeigen";
 inline constexpr const char* SBmpCheckHint = "BMPs anzeigen";
@@ -45,6 +46,11 @@ inline constexpr const char* SHeightPrefix = "Höhe: ";
 inline constexpr const char* SSingleFrame = "Einzelbild";
 inline constexpr const char* SBitmapKind = "Windows-Bitmap";
 inline constexpr const char* SJpegKind = "JPEG";
+// A GIF: its frame count (more than one) and the version its content needs.
+inline constexpr const char* SFramesSuffix = " Frames";
+inline constexpr const char* SVersion87a = "Version 87a";
+inline constexpr const char* SVersion89a = "Version 89a";
+inline constexpr const char* SVersionUnknown = "Unbekannte Version";
 
 // The preview pane of the open dialog.
 inline constexpr const char* SPreviewNone = "(Keine)";

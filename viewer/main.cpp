@@ -1,6 +1,6 @@
 // The viewer's entry: the application object, the main window with the
 // command line (its first argument may name a picture to show), and the
-// message loop until the window closes.
+// message loop until the window closes (or a quit request ends it).
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,6 +10,7 @@
 
 #include "gif/model/GIFUnit.h"
 #include "viewer/QtServices.h"
+#include "viewer/QtThreadBinding.h"
 #include "viewer/uGifForm.h"
 
 int main(int argc, char* argv[]) {
@@ -26,6 +27,10 @@ int main(int argc, char* argv[]) {
   // The file names exactly as the shell passed them (Qt's own copy of the
   // arguments has been through a text conversion).
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The GIF unit and the threads' binding to Qt's event loop outlive the
+  // window: closing it stops its painters, which still hand work over.
+  pixolo::TGIFUnit gifUnit;
+  pixolo::TQtThreadBinding threadBinding;
   pixolo::TQtServices services;
   pixolo::TGifForm GifForm(services, std::move(arguments));
   GifForm.show();

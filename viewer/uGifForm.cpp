@@ -19,11 +19,14 @@
 #include <optional>
 #include <system_error>
 
+#include "gif/GIFImage.h"
 #include "viewer/ApplicationErrors.h"
 #include "viewer/FileNames.h"
+#include "viewer/GifStatus.h"
 #include "viewer/Image.h"
 #include "viewer/LinkImage.h"
 #include "viewer/PictureStatus.h"
+#include "viewer/QtThreadBinding.h"
 #include "viewer/ScrollBox.h"
 #include "viewer/Texts.h"
 
@@ -47,6 +50,7 @@ enum TGlyph : int {
   glOpen = 0,
   glLeft = 4,
   glRight = 5,
+  glPlay = 6,
   glPause = 7,
   glSave = 8,
   glGifSheet = 9,
@@ -117,10 +121,15 @@ TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments
   CreateActions();
   ApplyActionStates();
   services_.SetOwner(this);
+  TQtThreadBinding::SetErrorServices(&services_);
+  RegisterGifStatus();
   FormCreate(this);
 }
 
 TGifForm::~TGifForm() {
+  // The picture's painters end with the widgets below; what they may still
+  // report then goes to stderr, not to a window that is going.
+  if (TQtThreadBinding::ErrorServices() == &services_) TQtThreadBinding::SetErrorServices(nullptr);
   services_.SetOwner(nullptr);
 }
 
@@ -242,13 +251,14 @@ void TGifForm::CreateActions() {
   saveAction_ = makeAction(SaveBtn, {QKeySequence::Save}, &TGifForm::SaveBtnClick);
   prevAction_ = makeAction(PrevBtn, {Qt::Key_Left, Qt::Key_PageUp}, &TGifForm::PrevBtnClick);
   nextAction_ = makeAction(NextBtn, {Qt::Key_Right, Qt::Key_PageDown}, &TGifForm::NextBtnClick);
+  goPauseAction_ = makeAction(GoPauseBtn, {Qt::Key_Space}, &TGifForm::GoPauseBtnClick);
 }
 
 void TGifForm::ApplyActionStates() {
   saveAction_->setEnabled(actions_.Save);
   prevAction_->setEnabled(actions_.Prev);
   nextAction_->setEnabled(actions_.Next);
-  GoPauseBtn->setEnabled(actions_.GoPause);
+  goPauseAction_->setEnabled(actions_.GoPause);
 }
 
 void TGifForm::SyncCombo() {
@@ -340,6 +350,10 @@ void TGifForm::FileComboClick(QObject*) {
       const std::string path = browser_.SelectedPath();
       theImage->Picture().LoadFromFile(path);
       shownFile_ = path;
+      // A new picture runs from its start, whatever the button said about
+      // the one before. After a failed load the old picture stays, held or
+      // not, and so does the button.
+      ShowPauseGlyph(glPause, txt::SPauseHint);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -369,6 +383,25 @@ void TGifForm::ShowStatus(const TPictureStatus& status) {
   Panels[2]->setText(Text(status.Kind));
   Panels[3]->setText(Text(status.Width));
   Panels[4]->setText(Text(status.Height));
+}
+
+void TGifForm::GoPauseBtnClick(QObject*) {
+  Guarded([this] {
+    auto* gif = dynamic_cast<TGIFImage*>(theImage->Picture().Graphic());
+    if (goPauseGlyph_ == glPause) {
+      ShowPauseGlyph(glPlay, txt::SResumeHint);
+      if (gif != nullptr) gif->SuspendPainters();
+    } else {
+      ShowPauseGlyph(glPause, txt::SPauseHint);
+      if (gif != nullptr) gif->ResumePainters();
+    }
+  });
+}
+
+void TGifForm::ShowPauseGlyph(int glyph, const char* hint) {
+  goPauseGlyph_ = glyph;
+  goPauseAction_->setIcon(ImageList.Icon(glyph));
+  goPauseAction_->setToolTip(Text(hint));
 }
 
 void TGifForm::SaveBtnClick(QObject*) {

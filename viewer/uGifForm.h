@@ -99,6 +99,11 @@ class TGifForm : public QMainWindow {
   void FileComboClick(QObject* sender);
   void SaveBtnClick(QObject* sender);
   void ImgHomePageClick(QObject* sender);
+  // Glyph 7 (pause bars): holds the GIF's painters, shows glyph 6 and "Weiter";
+  // otherwise lets them run on, shows glyph 7 and "Pause". Also the space bar.
+  void GoPauseBtnClick(QObject* sender);
+  // The glyph GoPauseBtn shows (7 while the animation runs, 6 while held).
+  int GoPauseGlyph() const { return goPauseGlyph_; }
 
   // Opens a file as the open dialog does (a dropped file). A relative name is
   // taken from the current directory.
@@ -121,6 +126,7 @@ class TGifForm : public QMainWindow {
   void SyncCombo();
   void CompleteLoad(int index);
   void ShowStatus(const TPictureStatus& status);
+  void ShowPauseGlyph(int glyph, const char* hint);
   void Guarded(const std::function<void()>& body);
 
   TViewerServices& services_;
@@ -133,6 +139,8 @@ class TGifForm : public QMainWindow {
   QAction* saveAction_ = nullptr;
   QAction* prevAction_ = nullptr;
   QAction* nextAction_ = nullptr;
+  QAction* goPauseAction_ = nullptr;
+  int goPauseGlyph_ = 7;
 };
 
 }  // namespace pixolo

@@ -54,7 +54,9 @@ TGIFImage::TGIFImage()
 }
 
 TGIFImage::~TGIFImage() {
+  *lifeToken_ = false;
   StopPainters();
+  DetachPainters();
   ResetImage();
   frameList_.reset();
   header_.reset();
@@ -110,6 +112,8 @@ void TGIFImage::SetHeight(int value) {
 }
 
 HPALETTE TGIFImage::GetPalette() {
+  // A painter thread asks too, when it builds a frame without a table of its own.
+  std::lock_guard lock(renderLock_);
   // Re-entered when the first frame has no table of its own and asks the
   // picture, which has none either.
   if (paletteBusy_) RaiseGIFError(gifmsg::sNoColorTable);
@@ -131,13 +135,16 @@ HPALETTE TGIFImage::GetPalette() {
 }
 
 void TGIFImage::SetPalette(HPALETTE value) {
-  if (value == paletteHandle_) return;
-  paletteHandle_.reset();
-  const bool bitmapStale = screenBitmap_ != nullptr && BitmapPalette(*screenBitmap_) != value;
-  paletteHandle_ = std::move(value);
-  if (!bitmapStale) return;
+  {
+    std::lock_guard lock(renderLock_);
+    if (value == paletteHandle_) return;
+    paletteHandle_.reset();
+    const bool bitmapStale = screenBitmap_ != nullptr && BitmapPalette(*screenBitmap_) != value;
+    paletteHandle_ = std::move(value);
+    if (!bitmapStale) return;
+    SetPaletteModified(true);
+  }
   DropScreenBitmap();
-  SetPaletteModified(true);
   Changed(this);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "gif/model/GIFHeader.h"
@@ -96,6 +97,7 @@ class TGIFImage : public TGraphic {
   TNotifyEvent OnAnimationEnd;
 
   // --- drawing and painters (gif/render) ------------------------------------------
+  // Window thread only, except where a painter's notes say otherwise.
   TBitmap* RenderScreenBitmap();
   TBitmap* PrepareScreenBitmap();
   void DropScreenBitmap();
@@ -107,9 +109,23 @@ class TGIFImage : public TGraphic {
   void ResumePainters();
   TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
   TGIFPainter* ViewPainter() const { return viewPainter_; }
+  TBitmap* ScreenBitmap() const { return screenBitmap_.get(); }
+  // Guards the caches that painter threads build or read while the window
+  // thread may drop or replace them: the frames' bitmaps, masks and palettes,
+  // this picture's palette and the screen bitmap pointer. Never held while
+  // waiting for a painter or while calling out to change handlers.
+  std::recursive_mutex& RenderLock() const { return renderLock_; }
+
+ protected:
+  // A TBitmap takes a copy of RenderScreenBitmap; anything else fails as the
+  // base class fails.
+  void AssignTo(TPersistent* dest) const override;
 
  private:
   void ReadImage(TStream& stream);
+  // Clears the picture reference of every painter still listed, so that a
+  // synchronous run further up the call stack leaves the picture alone.
+  void DetachPainters();
 
   bool drawBusy_ = false;
   bool paletteBusy_ = false;
@@ -119,6 +135,10 @@ class TGIFImage : public TGraphic {
   TThreadList<TGIFPainter*> painterList_;
   TBitmapHandle screenBitmap_;
   TGIFPainter* viewPainter_ = nullptr;
+  mutable std::recursive_mutex renderLock_;
+  // False from the start of destruction on: a synchronous painter's run that
+  // returns into Draw finds out whether its picture still exists.
+  std::shared_ptr<bool> lifeToken_ = std::make_shared<bool>(true);
   std::int64_t maxPixelMemory_;
   std::int64_t pixelMemoryInUse_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFExtension.h"
@@ -175,6 +176,9 @@ TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
 }
 
 HPALETTE TGIFSubImage::ObtainPalette() {
+  // Painter threads build frames too (see TGIFImage::RenderLock).
+  std::unique_lock<std::recursive_mutex> lock;
+  if (OwnerImage() != nullptr) lock = std::unique_lock(OwnerImage()->RenderLock());
   if (frameBitmap_ != nullptr) {
     if (HPALETTE palette = BitmapPalette(*frameBitmap_)) return palette;
   }
@@ -191,16 +195,18 @@ HPALETTE TGIFSubImage::ObtainPalette() {
 }
 
 void TGIFSubImage::ReplacePalette(HPALETTE palette) {
-  if (palette == framePalette_) return;
-  framePalette_.reset();
-  const bool bitmapStale = frameBitmap_ != nullptr && BitmapPalette(*frameBitmap_) != palette;
-  framePalette_ = std::move(palette);
-  if (!bitmapStale) return;
-  DropBitmap();
-  if (OwnerImage() != nullptr) {
-    OwnerImage()->SetPaletteModified(true);
-    OwnerImage()->Changed(this);
+  {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (OwnerImage() != nullptr) lock = std::unique_lock(OwnerImage()->RenderLock());
+    if (palette == framePalette_) return;
+    framePalette_.reset();
+    const bool bitmapStale = frameBitmap_ != nullptr && BitmapPalette(*frameBitmap_) != palette;
+    framePalette_ = std::move(palette);
+    if (!bitmapStale) return;
+    DropBitmap();
+    if (OwnerImage() != nullptr) OwnerImage()->SetPaletteModified(true);
   }
+  if (OwnerImage() != nullptr) OwnerImage()->Changed(this);
 }
 
 void TGIFSubImage::CountPixelUse(TColorUsage& usage) const {

@@ -120,6 +120,8 @@ class TGIFSubImage : public TGIFItem {
 
   // --- frame bitmap and mask (gif/render) ----------------------------------------
   bool HasFrameBitmap() const { return frameBitmap_ != nullptr; }
+  // The monochrome transparency mask (bit 1 = transparent pixel), or none.
+  const TBitmap* MaskHandle() const { return maskHandle_.get(); }
   bool MaskOutdated() const { return maskOutdated_; }
   void DropBitmap();
   void DropMask();
@@ -140,6 +142,11 @@ class TGIFSubImage : public TGIFItem {
   };
 
   void StoreBounds(int left, int top, int width, int height);
+  // The frame's bitmap (gif/render): the indexes as they stand, or dithered to
+  // the colour cube for palette displays. Each builds the mask in the same
+  // pass when it is outdated.
+  TBitmapHandle BuildDirectBitmap();
+  TBitmapHandle BuildDitheredBitmap();
   std::uint8_t FillValue() const;
 
   TBitmapHandle frameBitmap_;

@@ -1,16 +1,203 @@
-// Dropping a frame's cached bitmap and mask. Building them (RenderedBitmap,
-// MaskAvailable) and drawing frames come with the frame bitmaps.
+// A frame's bitmap and transparency mask: built on demand in one pass, kept
+// until something makes them stale, and drawn scaled or tiled, with or
+// without the mask.
+//
+// Painter threads build the bitmap of the frame they are about to show while
+// the window thread may draw or drop the same frame's caches, so every read
+// and write of the caches happens under the picture's render lock. The
+// window thread is the only one that drops them; a pointer it has taken under
+// the lock therefore stays valid while it draws.
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "gif/model/GIFGraphicControlExtension.h"
+#include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
+#include "gif/render/CheckGDIResult.h"
+#include "gif/render/DIB.h"
+#include "gif/render/MaskedStretchBlt.h"
+#include "gif/render/RenderMessages.h"
+#include "gif/render/TransparencyMask.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Thread.h"
 
 namespace pixolo {
 
+namespace {
+
+constexpr int kProgressRowStep = 32;
+
+std::unique_lock<std::recursive_mutex> LockCaches(TGIFImage* image) {
+  if (image == nullptr) return {};
+  return std::unique_lock(image->RenderLock());
+}
+
+void ReportProgress(TGIFImage* image, TObject* sender, TProgressStage stage, int percent, bool redrawNow) {
+  if (image != nullptr)
+    image->Progress(sender, stage, static_cast<std::uint8_t>(percent), redrawNow, TRect{},
+                    gifmsg::sRendering);
+}
+
+}  // namespace
+
 void TGIFSubImage::DropBitmap() {
+  auto lock = LockCaches(OwnerImage());
   frameBitmap_.reset();
 }
 
 void TGIFSubImage::DropMask() {
+  auto lock = LockCaches(OwnerImage());
   maskHandle_.reset();
   maskOutdated_ = true;
+}
+
+void TGIFSubImage::FreshBitmap() {
+  auto lock = LockCaches(OwnerImage());
+  DropBitmap();
+  frameBitmap_ = std::make_unique<TBitmap>();
+}
+
+TBitmap* TGIFSubImage::RenderedBitmap() {
+  TGIFImage* image = OwnerImage();
+  bool announceChange = false;
+  std::exception_ptr failure;
+  {
+    auto lock = LockCaches(image);
+    if (frameBitmap_ != nullptr) return frameBitmap_.get();
+    if (IsEmpty()) return nullptr;
+    try {
+      ReportProgress(image, this, TProgressStage::psStarting, 0, false);
+      frameBitmap_ =
+          image != nullptr && image->UsesCubeDither() ? BuildDitheredBitmap() : BuildDirectBitmap();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const bool paletteModified = image != nullptr && image->PaletteModified();
+    try {
+      ReportProgress(image, this, TProgressStage::psEnding, failure ? 0 : 100, paletteModified);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    // The change event reaches whatever shows the picture; only the window
+    // thread may call it. A painter thread's build is followed by its drawing
+    // step, which reports the change of its target anyway.
+    announceChange = paletteModified && IsMainThread();
+  }
+  if (announceChange) {
+    try {
+      image->Changed(this);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+      // A progress handler asked to stop: the call ends quietly.
+    }
+  }
+  auto lock = LockCaches(image);
+  return frameBitmap_.get();
+}
+
+TBitmapHandle TGIFSubImage::BuildDirectBitmap() {
+  auto bitmap = std::make_unique<TBitmap>();
+  const int width = FrameWidth();
+  const int height = FrameHeight();
+  TDIBWriter writer(*bitmap, TPixelFormat::pf8bit, width, height, ObtainPalette());
+  const bool makeMask = maskOutdated_ && isTransparent_ && graphicControl_ != nullptr;
+  maskOutdated_ = false;
+  std::unique_ptr<TMaskBuilder> mask;
+  if (makeMask) mask = std::make_unique<TMaskBuilder>(width, height, graphicControl_->TransparentIndex());
+  const std::uint8_t* source = pixels_.get();
+  for (int y = 0; y < height; ++y, source += width) {
+    std::uint8_t* row = writer.RowPointer(y);
+    if (y % kProgressRowStep == 0)
+      ReportProgress(OwnerImage(), this, TProgressStage::psRunning, MulDiv(y, 100, height), false);
+    std::memcpy(row, source, static_cast<std::size_t>(width));
+    if (mask != nullptr) mask->AddRow(y, source);
+  }
+  if (mask != nullptr) maskHandle_ = mask->Finish();
+  writer.StoreIntoBitmap();
+  return bitmap;
+}
+
+bool TGIFSubImage::MaskAvailable() {
+  bool rebuild = false;
+  {
+    auto lock = LockCaches(OwnerImage());
+    rebuild = maskOutdated_ && isTransparent_;
+    if (rebuild) DropBitmap();
+  }
+  if (rebuild) RenderedBitmap();
+  auto lock = LockCaches(OwnerImage());
+  return maskHandle_ != nullptr;
+}
+
+TRect TGIFSubImage::ScaledFrameRect(const TRect& rect) const {
+  const int rw = rect.Width();
+  const int rh = rect.Height();
+  const int w = OwnerImage() != nullptr ? OwnerImage()->Width() : FrameLeft() + FrameWidth();
+  const int h = OwnerImage() != nullptr ? OwnerImage()->Height() : FrameTop() + FrameHeight();
+  return {rect.Left + MulDiv(FrameLeft(), rw, w), rect.Top + MulDiv(FrameTop(), rh, h),
+          rect.Left + MulDiv(FrameLeft() + FrameWidth(), rw, w),
+          rect.Top + MulDiv(FrameTop() + FrameHeight(), rh, h)};
+}
+
+void TGIFSubImage::DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+  StretchDrawFrame(canvas, tile ? rect : ScaledFrameRect(rect), transparent, tile);
+}
+
+namespace {
+
+// Calls draw(x, y) for each tile of a frame: columns from rect's left edge
+// plus the frame's left, stepping by the picture's width while left of the
+// right edge; rows likewise. A picture of no size still gets its first tile.
+template <class Draw>
+void ForEachTile(const TRect& rect, const TRect& frame, int pictureWidth, int pictureHeight, Draw draw) {
+  const int stepX = pictureWidth > 0 ? pictureWidth : rect.Width() + 1;
+  const int stepY = pictureHeight > 0 ? pictureHeight : rect.Height() + 1;
+  for (std::int64_t x = static_cast<std::int64_t>(rect.Left) + frame.Left; x < rect.Right; x += stepX)
+    for (std::int64_t y = static_cast<std::int64_t>(rect.Top) + frame.Top; y < rect.Bottom; y += stepY)
+      draw(static_cast<int>(x), static_cast<int>(y));
+}
+
+}  // namespace
+
+void TGIFSubImage::StretchDrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile) {
+  const bool masked = transparent && IsTransparent() && MaskAvailable();
+  TBitmap* bitmap = RenderedBitmap();
+  if (bitmap == nullptr) return;
+  const TBitmap* mask = nullptr;
+  if (masked) {
+    auto lock = LockCaches(OwnerImage());
+    mask = maskHandle_.get();
+  }
+  const int width = FrameWidth();
+  const int height = FrameHeight();
+  const int pictureWidth = OwnerImage() != nullptr ? OwnerImage()->Width() : width;
+  const int pictureHeight = OwnerImage() != nullptr ? OwnerImage()->Height() : height;
+  if (mask != nullptr) {
+    const TBitmap& maskBitmap = *CheckGDIResult(mask);
+    if (tile) {
+      ForEachTile(rect, FrameRect(), pictureWidth, pictureHeight, [&](int x, int y) {
+        MaskedStretchBlt(canvas, x, y, width, height, *bitmap, 0, 0, width, height, maskBitmap, 0, 0);
+      });
+    } else {
+      MaskedStretchBlt(canvas, rect.Left, rect.Top, rect.Width(), rect.Height(), *bitmap, 0, 0, width, height,
+                       maskBitmap, 0, 0);
+    }
+    canvas.Changed();
+    return;
+  }
+  if (tile) {
+    ForEachTile(rect, FrameRect(), pictureWidth, pictureHeight,
+                [&](int x, int y) { canvas.StretchDraw(Bounds(x, y, width, height), *bitmap); });
+    return;
+  }
+  canvas.StretchDraw(rect, *bitmap);
 }
 
 }  // namespace pixolo

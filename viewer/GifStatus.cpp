@@ -1,0 +1,40 @@
+#include "viewer/GifStatus.h"
+
+#include <string>
+#include <typeindex>
+
+#include "gif/GIFImage.h"
+#include "viewer/PictureStatus.h"
+#include "viewer/Texts.h"
+
+namespace pixolo {
+
+namespace {
+
+const char* VersionText(TGIFVersion version) {
+  switch (version) {
+    case Version87a:
+      return txt::SVersion87a;
+    case Version89a:
+      return txt::SVersion89a;
+    default:
+      return txt::SVersionUnknown;
+  }
+}
+
+}  // namespace
+
+void DescribeGif(const TGIFImage& gif, TPictureStatus& status) {
+  const int frames = gif.FrameList().ItemCount();
+  status.Pausable = frames > 1;
+  status.Frames = status.Pausable ? std::to_string(frames) + txt::SFramesSuffix : txt::SSingleFrame;
+  status.Kind = VersionText(gif.RequiredVersion());
+}
+
+void RegisterGifStatus() {
+  RegisterStatusDescriber(typeid(TGIFImage), [](const TGraphic& graphic, TPictureStatus& status) {
+    DescribeGif(static_cast<const TGIFImage&>(graphic), status);
+  });
+}
+
+}  // namespace pixolo

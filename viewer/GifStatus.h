@@ -1,0 +1,16 @@
+// What the status bar says about a GIF: panel 1 its frame count ("12 Frames",
+// or "Einzelbild" for a still), panel 2 the version its content needs (not the
+// one its signature claims), and the pause button for an animation only.
+#pragma once
+
+namespace pixolo {
+
+class TGIFImage;
+struct TPictureStatus;
+
+void DescribeGif(const TGIFImage& gif, TPictureStatus& status);
+
+// Hands DescribeGif to the window's status for pictures of class TGIFImage.
+void RegisterGifStatus();
+
+}  // namespace pixolo
