@@ -27,9 +27,8 @@ int main(int argc, char* argv[]) {
   // The file names exactly as the shell passed them (Qt's own copy of the
   // arguments has been through a text conversion).
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  // The GIF unit and the threads' binding to Qt's event loop outlive the
-  // window: closing it stops its painters, which still hand work over.
-  pixolo::TGIFUnit gifUnit;
+  // The GIF unit (above) and the threads' binding to Qt's event loop outlive
+  // the window: closing it stops its painters, which still hand work over.
   pixolo::TQtThreadBinding threadBinding;
   pixolo::TQtServices services;
   pixolo::TGifForm GifForm(services, std::move(arguments));
