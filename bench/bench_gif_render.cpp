@@ -128,7 +128,7 @@ struct RatioReport {
       const auto r = Timings().find(reference);
       const auto o = Timings().find(ours);
       if (r == Timings().end() || o == Timings().end()) return;
-      std::printf("ratio %-12s %s/%s = %.2fx\n", ours, reference, ours, r->second / o->second);
+      std::printf("ratio %-14s %s/%s = %.3gx\n", ours, reference, ours, r->second / o->second);
     };
     ratio("copy", "bitmap");
     ratio("copy", "bitmap+mask");
