@@ -249,16 +249,16 @@ TEST(SavingPictures, CodeSizeFollowsTheTables) {
 TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
   std::mt19937 random(77);
   for (int round = 0; round < 40; ++round) {
-    GiflibPicture spec{1 + static_cast<int>(random() % 90), 1 + static_cast<int>(random() % 70), 64, 2, {}};
-    spec.LoopCount = static_cast<int>(random() % 3);
+    GiflibPicture layout{1 + static_cast<int>(random() % 90), 1 + static_cast<int>(random() % 70), 64, 2, {}};
+    layout.LoopCount = static_cast<int>(random() % 3);
     for (int i = 0; i < 3; ++i) {
-      GiflibFrame f{0, 0, spec.Width, spec.Height, random() % 2 == 0, random() % 2 == 0 ? 16 : 0,
+      GiflibFrame f{0, 0, layout.Width, layout.Height, random() % 2 == 0, random() % 2 == 0 ? 16 : 0,
                     5, 1, 3,          {}};
       f.Pixels =
           CartoonPixels(f.Width, f.Height, static_cast<unsigned>(random()), f.LocalColors > 0 ? 16 : 64);
-      spec.Frames.push_back(std::move(f));
+      layout.Frames.push_back(std::move(f));
     }
-    const Bytes original = EncodeWithGiflib(spec);
+    const Bytes original = EncodeWithGiflib(layout);
     for (const TGIFEncoderKind kind : {ekLZW, ekRunLength}) {
       Loaded loaded = Load(original);
       ASSERT_EQ(loaded.Failure, "");

@@ -63,16 +63,16 @@ TEST(GiflibOracle, SameIndexesAsGiflibOnGeneratedPictures) {
     // A looping block makes a frame of its own only when it is not followed by an image.
     ASSERT_EQ(l.Frames(), static_cast<int>(expected->size())) << "round " << round;
     for (int i = 0; i < l.Frames(); ++i) {
-      const GiflibFrame& spec = picture.Frames[static_cast<std::size_t>(i)];
+      const GiflibFrame& layout = picture.Frames[static_cast<std::size_t>(i)];
       const TGIFSubImage& frame = l.Frame(i);
       EXPECT_EQ(Bytes(frame.PixelSpan().begin(), frame.PixelSpan().end()),
                 (*expected)[static_cast<std::size_t>(i)])
           << "round " << round << " frame " << i;
-      EXPECT_EQ(Bytes(frame.PixelSpan().begin(), frame.PixelSpan().end()), spec.Pixels);
+      EXPECT_EQ(Bytes(frame.PixelSpan().begin(), frame.PixelSpan().end()), layout.Pixels);
       EXPECT_EQ(frame.FrameRect(),
-                (TRect{spec.Left, spec.Top, spec.Left + spec.Width, spec.Top + spec.Height}));
-      EXPECT_EQ(frame.IsInterlaced(), spec.Interlaced);
-      EXPECT_EQ(frame.IsTransparent(), spec.Transparent >= 0);
+                (TRect{layout.Left, layout.Top, layout.Left + layout.Width, layout.Top + layout.Height}));
+      EXPECT_EQ(frame.IsInterlaced(), layout.Interlaced);
+      EXPECT_EQ(frame.IsTransparent(), layout.Transparent >= 0);
     }
   }
 }

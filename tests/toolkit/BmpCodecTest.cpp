@@ -18,7 +18,7 @@ using test::Colors;
 using test::kBlue;
 using test::kGreen;
 using test::kRed;
-using test::Spec;
+using test::Layout;
 
 constexpr TColor kGrey = 0x808080;
 
@@ -33,7 +33,7 @@ const std::vector<std::array<std::uint8_t, 3>> kFourColours{{0, 0, 0}, {255, 0, 
 
 TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   // 1 bit: 10 pixels 1010000001, bottom row first.
-  BmpSpec mono = Spec(10, 2, 1);
+  BmpSpec mono = Layout(10, 2, 1);
   mono.colorsUsed = 2;
   mono.table = {{255, 0, 0}, {0, 0, 255}};
   mono.pixels = {0xA0, 0x40, 0, 0, 0xFF, 0xC0, 0, 0};
@@ -44,7 +44,7 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   EXPECT_EQ(test::Row(*bitmap, 1),
             (std::vector<TColor>{kBlue, kRed, kBlue, kRed, kRed, kRed, kRed, kRed, kRed, kBlue}));
 
-  BmpSpec four = Spec(3, 1, 4);
+  BmpSpec four = Layout(3, 1, 4);
   four.colorsUsed = 4;
   four.table = kFourColours;
   four.pixels = {0x12, 0x30, 0, 0};
@@ -53,7 +53,7 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   EXPECT_EQ(Colors(*bitmap), (std::vector<TColor>{kRed, kGreen, kBlue}));
 
   // Core header: 3-byte table entries, as many as the depth allows.
-  BmpSpec core = Spec(2, 1, 8);
+  BmpSpec core = Layout(2, 1, 8);
   core.headerSize = 12;
   core.table.assign(256, {0, 0, 0});
   core.table[7] = {128, 128, 128};
@@ -65,14 +65,14 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
 
 TEST(BmpRead, DirectFormatsAndRowOrder) {
   // 24 bits top-down: the first stored row is the top one.
-  BmpSpec top = Spec(1, -2, 24);
+  BmpSpec top = Layout(1, -2, 24);
   top.pixels = {0, 0, 255, 0, 255, 0, 0, 0};
   EXPECT_EQ(Colors(*Load(BuildBmp(top))), (std::vector<TColor>{kRed, kBlue}));
   top.height = 2;
   EXPECT_EQ(Colors(*Load(BuildBmp(top))), (std::vector<TColor>{kBlue, kRed}));
 
   // 32 bits: the fourth byte is not alpha to us; X reads back as 0xFF.
-  BmpSpec x = Spec(1, 1, 32);
+  BmpSpec x = Layout(1, 1, 32);
   x.pixels = {0, 255, 0, 0};
   auto bitmap = Load(BuildBmp(x));
   EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf32bit);
@@ -123,27 +123,27 @@ TEST(BmpRead, BitFieldsPickTheFormat) {
        RGB(0xC0, 0, 0xFF)},
   };
   for (const auto& c : cases) {
-    BmpSpec spec = Spec(1, 1, c.bits, c.compression);
-    spec.headerSize = c.headerSize;
-    spec.masks = c.masks;
-    spec.pixels = c.pixel;
-    auto bitmap = Load(BuildBmp(spec));
+    BmpSpec layout = Layout(1, 1, c.bits, c.compression);
+    layout.headerSize = c.headerSize;
+    layout.masks = c.masks;
+    layout.pixels = c.pixel;
+    auto bitmap = Load(BuildBmp(layout));
     EXPECT_EQ(bitmap->PixelFormat(), c.format) << c.name;
     EXPECT_EQ(bitmap->PixelColor(0, 0), c.color) << c.name;
   }
 }
 
 TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
-  BmpSpec spec = Spec(6, 3, 8, 1);
-  spec.colorsUsed = 4;
-  spec.table = kFourColours;
-  spec.pixels = {
+  BmpSpec layout = Layout(6, 3, 8, 1);
+  layout.colorsUsed = 4;
+  layout.table = kFourColours;
+  layout.pixels = {
       3, 1, 0, 3, 2, 3, 1, 0, 0, 0,  // bottom row: 1 1 1, literal 2 3 1 (padded), end of line
       0, 2, 2, 1,                    // move 2 right, 1 up: into the top row at x 2
       2, 3, 0, 0,                    // two 3s, end of line
       0, 1,                          // end of bitmap
   };
-  auto bitmap = Load(BuildBmp(spec));
+  auto bitmap = Load(BuildBmp(layout));
   EXPECT_EQ(test::Row(*bitmap, 2), (std::vector<TColor>{kRed, kRed, kRed, kGreen, kBlue, kRed}));
   EXPECT_EQ(test::Row(*bitmap, 1), std::vector<TColor>(6, clBlack));  // skipped: index 0
   EXPECT_EQ(test::Row(*bitmap, 0), (std::vector<TColor>{clBlack, clBlack, kBlue, kBlue, clBlack, clBlack}));
@@ -151,23 +151,23 @@ TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
 
 TEST(BmpRead, RleRunsMayCoverTheRowPadding) {
   // 3 pixels wide, rows of 4 bytes: a run of 4 fills the padding too, as ImageMagick writes.
-  BmpSpec spec = Spec(3, 1, 8, 1);
-  spec.colorsUsed = 4;
-  spec.table = kFourColours;
-  spec.pixels = {4, 2, 0, 1};
-  EXPECT_EQ(Colors(*Load(BuildBmp(spec))), std::vector<TColor>(3, kGreen));
+  BmpSpec layout = Layout(3, 1, 8, 1);
+  layout.colorsUsed = 4;
+  layout.table = kFourColours;
+  layout.pixels = {4, 2, 0, 1};
+  EXPECT_EQ(Colors(*Load(BuildBmp(layout))), std::vector<TColor>(3, kGreen));
 }
 
 TEST(BmpRead, Rle4AlternatesNibbles) {
-  BmpSpec spec = Spec(7, 1, 4, 2);
-  spec.colorsUsed = 4;
-  spec.table = kFourColours;
-  spec.pixels = {
+  BmpSpec layout = Layout(7, 1, 4, 2);
+  layout.colorsUsed = 4;
+  layout.table = kFourColours;
+  layout.pixels = {
       4, 0x12,              // 1 2 1 2
       0, 3,    0x31, 0x20,  // literal 3 1 2: two bytes, already an even count
       0, 1,                 // end of bitmap
   };
-  auto bitmap = Load(BuildBmp(spec));
+  auto bitmap = Load(BuildBmp(layout));
   EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf4bit);
   EXPECT_EQ(Colors(*bitmap), (std::vector<TColor>{kRed, kGreen, kRed, kGreen, kBlue, kRed, kGreen}));
 }
@@ -211,22 +211,22 @@ struct BadCase {
 };
 
 BmpSpec Good() {
-  BmpSpec spec = Spec(2, 2, 24);
-  spec.pixels = Bytes(16, 0x55);
-  return spec;
+  BmpSpec layout = Layout(2, 2, 24);
+  layout.pixels = Bytes(16, 0x55);
+  return layout;
 }
 
 Bytes Rle8(Bytes data, int width = 4, int height = 2) {
-  BmpSpec spec = Spec(width, height, 8, 1);
-  spec.colorsUsed = 4;
-  spec.table = kFourColours;
-  spec.pixels = std::move(data);
-  return BuildBmp(spec);
+  BmpSpec layout = Layout(width, height, 8, 1);
+  layout.colorsUsed = 4;
+  layout.table = kFourColours;
+  layout.pixels = std::move(data);
+  return BuildBmp(layout);
 }
 
-Bytes With(BmpSpec spec, const std::function<void(BmpSpec&)>& change) {
-  change(spec);
-  return BuildBmp(spec);
+Bytes With(BmpSpec layout, const std::function<void(BmpSpec&)>& change) {
+  change(layout);
+  return BuildBmp(layout);
 }
 
 TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {

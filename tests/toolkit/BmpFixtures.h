@@ -34,14 +34,14 @@ struct BmpSpec {
 };
 
 // The fields every fixture sets; the rest are assigned where a case needs them.
-inline BmpSpec Spec(std::int32_t width, std::int32_t height, std::uint16_t bits,
+inline BmpSpec Layout(std::int32_t width, std::int32_t height, std::uint16_t bits,
                     std::uint32_t compression = 0) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits = bits;
-  spec.compression = compression;
-  return spec;
+  BmpSpec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits = bits;
+  layout.compression = compression;
+  return layout;
 }
 
 inline Bytes BuildBmp(const BmpSpec& s) {
