@@ -14,7 +14,9 @@ TClipboardFormat RegisterClipboardFormat(const std::string& name) {
   return static_cast<TClipboardFormat>(0xC000 + (it - names.begin()));
 }
 
-void TClipboard::Clear() { items_.clear(); }
+void TClipboard::Clear() {
+  items_.clear();
+}
 
 void TClipboard::SetAsHandle(TClipboardFormat format, THandle data) {
   for (auto& item : items_) {
@@ -32,7 +34,9 @@ THandle TClipboard::GetAsHandle(TClipboardFormat format) const {
   return nullptr;
 }
 
-bool TClipboard::HasFormat(TClipboardFormat format) const { return GetAsHandle(format) != nullptr; }
+bool TClipboard::HasFormat(TClipboardFormat format) const {
+  return GetAsHandle(format) != nullptr;
+}
 
 TClipboard& Clipboard() {
   static TClipboard clipboard;

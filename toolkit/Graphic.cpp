@@ -23,9 +23,13 @@ bool TGraphic::Equals(const TGraphic* graphic) const {
          std::equal(mine.Bytes().begin(), mine.Bytes().end(), theirs.Bytes().begin());
 }
 
-HPALETTE TGraphic::GetPalette() { return nullptr; }
+HPALETTE TGraphic::GetPalette() {
+  return nullptr;
+}
 
-void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
+void TGraphic::ReadData(TStream& stream) {
+  LoadFromStream(stream);
+}
 
 void TGraphic::SetPalette(HPALETTE) {}
 
@@ -35,7 +39,9 @@ void TGraphic::SetTransparent(bool value) {
   Changed(this);
 }
 
-void TGraphic::WriteData(TStream& stream) { SaveToStream(stream); }
+void TGraphic::WriteData(TStream& stream) {
+  SaveToStream(stream);
+}
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);

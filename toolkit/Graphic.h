@@ -64,8 +64,8 @@ class TGraphic : public TPersistent {
   TProgressEvent OnProgress;
 
   // Fires OnProgress when a handler is set. A handler may raise EAbort.
-  void Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow, const TRect& r,
-                const std::string& msg);
+  void Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
+                const TRect& r, const std::string& msg);
 
  private:
   bool transparent_ = false;

@@ -23,7 +23,8 @@ inline constexpr std::uint8_t PC_NOCOLLAPSE = 4;
 
 class TPaletteObject {
  public:
-  explicit TPaletteObject(std::span<const TPaletteEntry> entries) : entries_(entries.begin(), entries.end()) {}
+  explicit TPaletteObject(std::span<const TPaletteEntry> entries)
+      : entries_(entries.begin(), entries.end()) {}
   std::span<const TPaletteEntry> Entries() const { return entries_; }
   int Count() const { return static_cast<int>(entries_.size()); }
 

@@ -26,8 +26,12 @@ int ScreenBitsPerPixel() {
   return fromEnvironment;
 }
 
-int ScreenPlanes() { return 1; }
+int ScreenPlanes() {
+  return 1;
+}
 
-void SetScreenBitsPerPixel(int bitsPerPixel) { g_override.store(bitsPerPixel, std::memory_order_relaxed); }
+void SetScreenBitsPerPixel(int bitsPerPixel) {
+  g_override.store(bitsPerPixel, std::memory_order_relaxed);
+}
 
 }  // namespace pixolo

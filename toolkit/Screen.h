@@ -10,6 +10,8 @@ int ScreenPlanes();
 // 0 restores the default (environment or 32).
 void SetScreenBitsPerPixel(int bitsPerPixel);
 
-inline bool ScreenIsPaletteDisplay() { return ScreenBitsPerPixel() * ScreenPlanes() < 9; }
+inline bool ScreenIsPaletteDisplay() {
+  return ScreenBitsPerPixel() * ScreenPlanes() < 9;
+}
 
 }  // namespace pixolo

@@ -19,7 +19,9 @@ std::int64_t TStream::Size() {
   return end;
 }
 
-void TStream::SetSize(std::int64_t) { throw EStreamError(msg::SWriteError); }
+void TStream::SetSize(std::int64_t) {
+  throw EStreamError(msg::SWriteError);
+}
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
   if (count > 0 && Read(buffer, count) != count) throw EReadError(msg::SReadError);
@@ -62,7 +64,9 @@ std::int64_t TCustomMemoryStream::Read(void* buffer, std::int64_t count) {
   return n;
 }
 
-std::int64_t TCustomMemoryStream::Write(const void*, std::int64_t) { return 0; }
+std::int64_t TCustomMemoryStream::Write(const void*, std::int64_t) {
+  return 0;
+}
 
 std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   std::int64_t base = 0;
@@ -76,7 +80,8 @@ std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) 
 
 void TMemoryStream::Reserve(std::int64_t capacity) {
   if (capacity <= static_cast<std::int64_t>(storage_.size())) return;
-  const auto grown = std::max<std::int64_t>(capacity, static_cast<std::int64_t>(storage_.size()) * 3 / 2 + 64);
+  const auto grown =
+      std::max<std::int64_t>(capacity, static_cast<std::int64_t>(storage_.size()) * 3 / 2 + 64);
   storage_.resize(static_cast<std::size_t>(grown));
   memory_ = storage_.data();
 }
