@@ -121,7 +121,8 @@ void TPicture::SetGraphicCopy(const TGraphic* graphic) {
   std::unique_ptr<TGraphic> copy;
   for (const auto& format : FileFormats()) {
     auto candidate = format.Class->Create();
-    if (typeid(*candidate) == typeid(*graphic)) {
+    const TGraphic& made = *candidate;
+    if (typeid(made) == typeid(*graphic)) {
       copy = std::move(candidate);
       break;
     }
