@@ -3,12 +3,12 @@
 // files are written by giflib's own encoder. At the end the throughput ratio
 // (giflib time / our time) of each file is printed.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 #include "tests/gif/GiflibFiles.h"
 
@@ -67,12 +67,7 @@ std::int64_t PixelCount(const Bytes& file) {
   return total;
 }
 
-// CPU time of this thread: the machine is shared, so wall time is noisy.
-double ThreadCpuNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
+using pixolo::bench::ThreadCpuNanoseconds;
 
 // CPU nanoseconds per decode in the last (measured) run of each benchmark.
 std::map<std::string, double>& Timings() {

@@ -8,13 +8,13 @@
 // Frames are written by giflib's encoder and loaded by TGIFImage. The ratios
 // are printed at the end (reference time / our time: 1.0 means as fast).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 #include "gif/render/GIFPainter.h"
 #include "tests/gif/GiflibFiles.h"
@@ -28,11 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 960;
 
-double ThreadCpuNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
+using pixolo::bench::ThreadCpuNanoseconds;
 
 std::map<std::string, double>& Timings() {
   static std::map<std::string, double> timings;
