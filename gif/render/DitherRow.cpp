@@ -23,13 +23,16 @@ struct TBgrSource {
   }
 };
 
+// PassesOver: whether some index is passed over; a row without one skips
+// the comparison.
+template <bool PassesOver>
 struct TIndexedSource {
   const std::uint8_t* Indexes;
   const TPaletteEntry* Colors;
   int TransparentIndex;
   bool operator()(int x, TPaletteEntry& color) const {
     const int index = Indexes[x];
-    if (index == TransparentIndex) return false;
+    if (PassesOver && index == TransparentIndex) return false;
     color = Colors[index];
     return true;
   }
@@ -39,7 +42,8 @@ struct TIndexedSource {
 // one too. Returns the column where the row was left.
 template <int Dir, class Cursor, class Lookup, class Source>
 int RunRow(Cursor& cursor, Lookup& lookup, const Source source, int x, int width, std::uint8_t* out) {
-  for (; static_cast<unsigned>(x) < static_cast<unsigned>(width); x += Dir) {
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)) return x;
+  for (int n = Dir > 0 ? width - x : x + 1; n > 0; --n, x += Dir) {
     TPaletteEntry color;
     if (source(x, color))
       out[x] = cursor.template Pixel<Dir>(lookup, color.peRed, color.peGreen, color.peBlue).Index;
@@ -86,6 +90,10 @@ struct TDitherRowAccess {
     if constexpr (std::is_same_v<Engine, TDitherEngine>) {
       TNearestColorCursor cursor;
       Run(engine, cursor, lookup, source, out);
+    } else if constexpr (std::is_same_v<Engine, TFloydSteinbergDitherer> && ChannelwiseLookup<Lookup>) {
+      TFloydSteinbergChannelCursor<Lookup> cursor(engine.cursor_);
+      Run(engine, cursor, lookup, source, out);
+      cursor.StoreInto(engine.cursor_);
     } else if constexpr (std::is_same_v<Engine, TFloydSteinbergDitherer>) {
       TFloydSteinbergCursor cursor = engine.cursor_;
       Run(engine, cursor, lookup, source, out);
@@ -160,7 +168,10 @@ void DitherIndexedRow(TDitherEngine& engine, std::span<const std::uint8_t> index
                       std::span<std::uint8_t> out) {
   CheckRowSpan(indexes.size(), engine, 1);
   CheckRowSpan(out.size(), engine, 1);
-  DitherRowAny(engine, TIndexedSource{indexes.data(), colors.data(), transparentIndex}, out.data());
+  if (transparentIndex >= 0 && transparentIndex < 256)
+    DitherRowAny(engine, TIndexedSource<true>{indexes.data(), colors.data(), transparentIndex}, out.data());
+  else
+    DitherRowAny(engine, TIndexedSource<false>{indexes.data(), colors.data(), -1}, out.data());
 }
 
 }  // namespace pixolo

@@ -22,17 +22,21 @@ namespace pixolo {
 // Under a lookup that maps each channel on its own (ChannelwiseLookup, the
 // colour cube), the engine tabulates for every sum of a channel value and the
 // error share it receives what the pixel passes on: the value clamped and
-// looked up, its error once and seven times (the next pixel's carry). From
-// one pixel to the next there is then the division and one table read, with
-// no clamp, lookup arithmetic or multiplication in between; that chain is
-// what bounds the speed of a row. The results are those of the steps as
-// written, bit for bit.
-struct TFloydSteinbergChannel {
-  std::int32_t Carry;
+// looked up, and its error once, three, five and seven times (the shares of
+// the cells below and of the next pixel). From one pixel to the next there
+// is then an addition, a shift and one table read, with no clamp, lookup
+// arithmetic or multiplication in between; that chain and the number of
+// steps per pixel are what bound the speed of a row. The results are those
+// of the steps as written, bit for bit.
+struct alignas(16) TFloydSteinbergChannel {
+  std::int32_t Carry;        // 7 x error, for the next pixel
+  std::int32_t BelowBehind;  // 3 x error
+  std::int32_t Below;        // 5 x error
   std::int16_t Error;
   std::uint8_t Step;
   std::uint8_t Level;
 };
+static_assert(sizeof(TFloydSteinbergChannel) == 16, "a row's index arithmetic relies on 16-byte entries");
 
 template <class Lookup>
 class TFloydSteinbergChannelTable {
@@ -52,6 +56,32 @@ class TFloydSteinbergChannelTable {
   static constexpr int kLowest = DivideRounded<16>(16 * ErrorRange()[0]);
   static constexpr int kHighest = 255 + DivideRounded<16>(16 * ErrorRange()[1]);
 
+  // The entry for a pixel's channel value and the undivided error sum it
+  // receives. The share is (sum + 8) / 16 truncated toward zero, which is a
+  // shift whenever sum + 8 is not negative; the channel value then joins the
+  // sum before the shift, so the carry of the previous pixel meets the rest
+  // in one addition. Negative sums (rare: the cube's errors lean positive)
+  // take the division as written.
+  [[gnu::always_inline]] static const TFloydSteinbergChannel& OfSum(int channel, int carry, int here) {
+    const int rest = here + 16 * channel + 8;
+    if (static_cast<unsigned>(carry + here + 8) > kShiftedSums) [[unlikely]]
+      return At(channel, DivideRounded<16>(carry + here));
+    // Entries are 16 bytes: the value's entry starts at its sum with the low
+    // four bits cleared, so no shift or scaling stands on the chain.
+    const std::size_t offset = static_cast<unsigned>(carry + rest) & ~15u;
+    return *reinterpret_cast<const TFloydSteinbergChannel*>(reinterpret_cast<const char*>(kFromZero) +
+                                                            offset);
+  }
+
+  // An entry whose error is error (its carry is 7 times that); a passed-over
+  // pixel counts as an error of 0 even where the lookup never errs by 0.
+  static const TFloydSteinbergChannel& WithError(int error) {
+    if (error == 0) return kNoError;
+    for (const TFloydSteinbergChannel& entry : kEntries)
+      if (entry.Error == error) return entry;
+    return kNoError;  // not an error of this lookup: the cursor never carries one
+  }
+
   // The entry for a channel value and the share of error it receives.
   [[gnu::always_inline]] static const TFloydSteinbergChannel& At(int channel, int share) {
     // The table's offset joins the channel value before the share does, so
@@ -64,6 +94,9 @@ class TFloydSteinbergChannelTable {
   }
 
  private:
+  // Sums plus 8 that OfSum shifts: their share is at most the greatest one.
+  static constexpr unsigned kShiftedSums = 16 * (kHighest - 255) + 15;
+
   static constexpr std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> kEntries = [] {
     std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> entries{};
     for (int sum = kLowest; sum <= kHighest; ++sum) {
@@ -71,11 +104,14 @@ class TFloydSteinbergChannelTable {
       const auto value = static_cast<std::uint8_t>(ClampChannel(sum));
       const auto step = Lookup::ChannelStep(value);
       const int error = value - step.Level;
-      entries[static_cast<std::size_t>(sum - kLowest)] = {7 * error, static_cast<std::int16_t>(error),
-                                                          step.Step, step.Level};
+      entries[static_cast<std::size_t>(sum - kLowest)] = {
+          7 * error, 3 * error, 5 * error, static_cast<std::int16_t>(error), step.Step, step.Level};
     }
     return entries;
   }();
+  static constexpr TFloydSteinbergChannel kNoError{};
+  // Entry 0 is the value 0 (kLowest is never above 0).
+  static constexpr const TFloydSteinbergChannel* kFromZero = kEntries.data() - kLowest;
 };
 
 // The state that moves along a row: the cursor and, per channel, the running
@@ -141,6 +177,69 @@ struct TFloydSteinbergCursor {
     belowPrev = below + 5 * error;
     below = error;
   }
+};
+
+// The row loops' cursor under a lookup that maps each channel on its own. It
+// gives what TFloydSteinbergCursor gives, bit for bit, keeping fewer values
+// in registers: per channel the table entry of the previous pixel (its carry
+// and its error are read from there; the carry had to be read from the table
+// on the way anyway) and the cell below it. Built from the engine's cursor at
+// a row's start or in its middle, and stored back into it.
+template <class Lookup>
+requires ChannelwiseLookup<Lookup>
+class TFloydSteinbergChannelCursor {
+  using TTable = TFloydSteinbergChannelTable<Lookup>;
+
+ public:
+  // The engine's cursor carries the previous pixel's error (and 7 times it)
+  // or nothing; an entry of the same lookup gave it.
+  explicit TFloydSteinbergChannelCursor(const TFloydSteinbergCursor& from)
+      : cell_(from.Cell),
+        belowPrevSum_(from.BelowPrevSum),
+        red_(&TTable::WithError(from.BelowSum.Red)),
+        green_(&TTable::WithError(from.BelowSum.Green)),
+        blue_(&TTable::WithError(from.BelowSum.Blue)) {}
+
+  void StoreInto(TFloydSteinbergCursor& to) const {
+    to.Cell = cell_;
+    to.CarrySum = {red_->Carry, green_->Carry, blue_->Carry};
+    to.BelowSum = {red_->Error, green_->Error, blue_->Error};
+    to.BelowPrevSum = belowPrevSum_;
+  }
+
+  template <int Dir, class AnyLookup>
+  [[gnu::always_inline]] TColorMatch Pixel(AnyLookup&, int red, int green, int blue) {
+    const TErrorCell& here = cell_[Dir];
+    const TFloydSteinbergChannel& r = TTable::OfSum(red, red_->Carry, here.Red);
+    const TFloydSteinbergChannel& g = TTable::OfSum(green, green_->Carry, here.Green);
+    const TFloydSteinbergChannel& b = TTable::OfSum(blue, blue_->Carry, here.Blue);
+    cell_->Red = belowPrevSum_.Red + r.BelowBehind;
+    cell_->Green = belowPrevSum_.Green + g.BelowBehind;
+    cell_->Blue = belowPrevSum_.Blue + b.BelowBehind;
+    belowPrevSum_ = {red_->Error + r.Below, green_->Error + g.Below, blue_->Error + b.Below};
+    red_ = &r;
+    green_ = &g;
+    blue_ = &b;
+    cell_ += Dir;
+    return {Lookup::IndexOfSteps(r.Step, g.Step, b.Step), r.Level, g.Level, b.Level};
+  }
+
+  template <int Dir>
+  [[gnu::always_inline]] void PassOver() {
+    *cell_ = belowPrevSum_;
+    belowPrevSum_ = {red_->Error, green_->Error, blue_->Error};
+    red_ = green_ = blue_ = &TTable::WithError(0);
+    cell_ += Dir;
+  }
+
+ private:
+  // Members only, none pointing into the cursor: a row loop holds them in
+  // registers, which the bytes it writes could not alias.
+  TErrorCell* cell_;
+  TErrorCell belowPrevSum_;
+  const TFloydSteinbergChannel* red_;
+  const TFloydSteinbergChannel* green_;
+  const TFloydSteinbergChannel* blue_;
 };
 
 class TFloydSteinbergDitherer final : public TDitherEngine {

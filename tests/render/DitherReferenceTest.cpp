@@ -126,6 +126,19 @@ std::vector<TPictureCase> PictureCases() {
   cases.push_back({"one row", test::RandomPicture(23, 1, 4), -1});
   cases.push_back({"random", test::RandomPicture(37, 19, 5), -1});
   cases.push_back({"gradient", test::GradientPicture(64, 24), -1});
+  // Flat areas a little above the cube's levels: their errors are negative
+  // and so are most sums a pixel receives, where truncating toward zero and
+  // rounding down part.
+  TIndexedPicture flat;
+  flat.Width = 24;
+  flat.Height = 12;
+  flat.Colors[0] = {49, 100, 150, 0};
+  flat.Colors[1] = {201, 48, 99, 0};
+  flat.Colors[2] = {50, 255, 152, 0};
+  for (int y = 0; y < flat.Height; ++y)
+    for (int x = 0; x < flat.Width; ++x)
+      flat.Indexes.push_back(static_cast<std::uint8_t>((x / 8 + y / 6) % 3));
+  cases.push_back({"flat, just above the cube's levels", flat, -1});
   // About one pixel in 16 passed over, as transparent pixels are.
   TIndexedPicture skipping = test::RandomPicture(29, 17, 6);
   for (std::size_t i = 0; i < skipping.Indexes.size(); ++i)
