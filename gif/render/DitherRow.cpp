@@ -38,6 +38,14 @@ struct TIndexedSource {
   }
 };
 
+// Cursors answer a pixel with its match, or (row-only cursors) its index.
+std::uint8_t IndexOf(const TColorMatch& match) {
+  return match.Index;
+}
+std::uint8_t IndexOf(std::uint8_t index) {
+  return index;
+}
+
 // The row loop for one direction; Dir is a constant, so every cell offset is
 // one too. Returns the column where the row was left.
 template <int Dir, class Cursor, class Lookup, class Source>
@@ -46,7 +54,7 @@ int RunRow(Cursor& cursor, Lookup& lookup, const Source source, int x, int width
   for (int n = Dir > 0 ? width - x : x + 1; n > 0; --n, x += Dir) {
     TPaletteEntry color;
     if (source(x, color))
-      out[x] = cursor.template Pixel<Dir>(lookup, color.peRed, color.peGreen, color.peBlue).Index;
+      out[x] = IndexOf(cursor.template Pixel<Dir>(lookup, color.peRed, color.peGreen, color.peBlue));
     else
       cursor.template PassOver<Dir>();
   }

@@ -21,20 +21,24 @@ namespace pixolo {
 
 // Under a lookup that maps each channel on its own (ChannelwiseLookup, the
 // colour cube), the engine tabulates for every sum of a channel value and the
-// error share it receives what the pixel passes on: the value clamped and
-// looked up, and its error once, three, five and seven times (the shares of
-// the cells below and of the next pixel). From one pixel to the next there
-// is then an addition, a shift and one table read, with no clamp, lookup
-// arithmetic or multiplication in between; that chain and the number of
-// steps per pixel are what bound the speed of a row. The results are those
-// of the steps as written, bit for bit.
+// error share it receives what the pixel passes on: its error once, three,
+// five and seven times (the shares of the cells below and of the next pixel)
+// and the channel's part of the palette index. From one pixel to the next
+// there is then an addition, a mask and one table read, with no clamp,
+// division, lookup arithmetic or multiplication in between; that chain and
+// the number of steps per pixel bound the speed of a row. The results are
+// those of the steps as written, bit for bit.
 struct alignas(16) TFloydSteinbergChannel {
-  std::int32_t Carry;        // 7 x error, for the next pixel
+  // 7 x error + 8: the next pixel's share with half the divisor added, so
+  // that the sum it meets is ready to be divided.
+  std::int32_t CarryAndHalf;
   std::int32_t BelowBehind;  // 3 x error
   std::int32_t Below;        // 5 x error
-  std::int16_t Error;
-  std::uint8_t Step;
-  std::uint8_t Level;
+  std::int8_t Error;
+  // Lookup::IndexOfSteps of this channel's step and zero for the others.
+  std::uint8_t RedPart;
+  std::uint8_t GreenPart;
+  std::uint8_t BluePart;
 };
 static_assert(sizeof(TFloydSteinbergChannel) == 16, "a row's index arithmetic relies on 16-byte entries");
 
@@ -49,38 +53,32 @@ class TFloydSteinbergChannelTable {
     }
     return {lowest, highest};
   }
+  // Whether the index of three steps is the sum of one part per channel.
+  static constexpr bool IndexAddsParts() {
+    std::array<int, 256> steps{};
+    std::size_t count = 0;
+    for (int v = 0; v < 256; ++v) {
+      const int step = Lookup::ChannelStep(static_cast<std::uint8_t>(v)).Step;
+      if (count == 0 || steps[count - 1] != step) steps[count++] = step;
+    }
+    for (std::size_t r = 0; r < count; ++r)
+      for (std::size_t g = 0; g < count; ++g)
+        for (std::size_t b = 0; b < count; ++b) {
+          const int parts = Lookup::IndexOfSteps(steps[r], 0, 0) + Lookup::IndexOfSteps(0, steps[g], 0) +
+                            Lookup::IndexOfSteps(0, 0, steps[b]);
+          if (Lookup::IndexOfSteps(steps[r], steps[g], steps[b]) != static_cast<std::uint8_t>(parts))
+            return false;
+        }
+    return true;
+  }
+  static_assert(ErrorRange()[0] >= -128 && ErrorRange()[1] <= 127, "errors are kept in a byte");
+  static_assert(IndexAddsParts(), "the index is kept as one part per channel");
 
  public:
   // The 16 weights that reach a pixel add up errors of this lookup only, so
   // what a pixel receives stays within the lookup's own error range.
   static constexpr int kLowest = DivideRounded<16>(16 * ErrorRange()[0]);
   static constexpr int kHighest = 255 + DivideRounded<16>(16 * ErrorRange()[1]);
-
-  // The entry for a pixel's channel value and the undivided error sum it
-  // receives. The share is (sum + 8) / 16 truncated toward zero, which is a
-  // shift whenever sum + 8 is not negative; the channel value then joins the
-  // sum before the shift, so the carry of the previous pixel meets the rest
-  // in one addition. Negative sums (rare: the cube's errors lean positive)
-  // take the division as written.
-  [[gnu::always_inline]] static const TFloydSteinbergChannel& OfSum(int channel, int carry, int here) {
-    const int rest = here + 16 * channel + 8;
-    if (static_cast<unsigned>(carry + here + 8) > kShiftedSums) [[unlikely]]
-      return At(channel, DivideRounded<16>(carry + here));
-    // Entries are 16 bytes: the value's entry starts at its sum with the low
-    // four bits cleared, so no shift or scaling stands on the chain.
-    const std::size_t offset = static_cast<unsigned>(carry + rest) & ~15u;
-    return *reinterpret_cast<const TFloydSteinbergChannel*>(reinterpret_cast<const char*>(kFromZero) +
-                                                            offset);
-  }
-
-  // An entry whose error is error (its carry is 7 times that); a passed-over
-  // pixel counts as an error of 0 even where the lookup never errs by 0.
-  static const TFloydSteinbergChannel& WithError(int error) {
-    if (error == 0) return kNoError;
-    for (const TFloydSteinbergChannel& entry : kEntries)
-      if (entry.Error == error) return entry;
-    return kNoError;  // not an error of this lookup: the cursor never carries one
-  }
 
   // The entry for a channel value and the share of error it receives.
   [[gnu::always_inline]] static const TFloydSteinbergChannel& At(int channel, int share) {
@@ -93,10 +91,37 @@ class TFloydSteinbergChannelTable {
     return kEntries[index];
   }
 
- private:
-  // Sums plus 8 that OfSum shifts: their share is at most the greatest one.
-  static constexpr unsigned kShiftedSums = 16 * (kHighest - 255) + 15;
+  // The entry for a pixel's channel value, given the previous pixel's entry
+  // and the undivided sum the pixel's cell holds. The share is (sum + 8) / 16
+  // truncated toward zero: a shift where sum + 8 is not negative, so there
+  // the channel value (times 16) can join the sum before the division, and
+  // the entry starts at the result with its low four bits cleared. That
+  // leaves one addition, the mask and the read between the previous entry
+  // and this one. Negative sums (rare: the cube's errors lean positive) take
+  // the division as written. Sums of this lookup's errors never reach past
+  // the table's end (see kLowest and kHighest), so no other bound is checked.
+  [[gnu::always_inline]] static const TFloydSteinbergChannel& Next(const TFloydSteinbergChannel& previous,
+                                                                   int channel, int here) {
+    // In pointer width from the loads on, so that no widening stands on the
+    // chain either.
+    const std::ptrdiff_t sixteenTimes = 16 * std::ptrdiff_t{channel};
+    const std::ptrdiff_t sum = std::ptrdiff_t{previous.CarryAndHalf} + (std::ptrdiff_t{here} + sixteenTimes);
+    if (sum < sixteenTimes) [[unlikely]]
+      return At(channel, (previous.CarryAndHalf + here) / 16);
+    return *reinterpret_cast<const TFloydSteinbergChannel*>(reinterpret_cast<const char*>(kFromZero) +
+                                                            (sum & ~15));
+  }
 
+  // An entry whose error is error; a passed-over pixel counts as an error of
+  // 0 even where the lookup never errs by 0.
+  static const TFloydSteinbergChannel& WithError(int error) {
+    if (error == 0) return kNoError;
+    for (const TFloydSteinbergChannel& entry : kEntries)
+      if (entry.Error == error) return entry;
+    return kNoError;  // not an error of this lookup: the cursors never carry one
+  }
+
+ private:
   static constexpr std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> kEntries = [] {
     std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> entries{};
     for (int sum = kLowest; sum <= kHighest; ++sum) {
@@ -104,19 +129,27 @@ class TFloydSteinbergChannelTable {
       const auto value = static_cast<std::uint8_t>(ClampChannel(sum));
       const auto step = Lookup::ChannelStep(value);
       const int error = value - step.Level;
-      entries[static_cast<std::size_t>(sum - kLowest)] = {
-          7 * error, 3 * error, 5 * error, static_cast<std::int16_t>(error), step.Step, step.Level};
+      entries[static_cast<std::size_t>(sum - kLowest)] = {7 * error + 8,
+                                                          3 * error,
+                                                          5 * error,
+                                                          static_cast<std::int8_t>(error),
+                                                          Lookup::IndexOfSteps(step.Step, 0, 0),
+                                                          Lookup::IndexOfSteps(0, step.Step, 0),
+                                                          Lookup::IndexOfSteps(0, 0, step.Step)};
     }
     return entries;
   }();
-  static constexpr TFloydSteinbergChannel kNoError{};
+  static constexpr TFloydSteinbergChannel kNoError{8, 0, 0, 0, 0, 0, 0};
   // Entry 0 is the value 0 (kLowest is never above 0).
   static constexpr const TFloydSteinbergChannel* kFromZero = kEntries.data() - kLowest;
 };
 
 // The state that moves along a row: the cursor and, per channel, the running
 // sums. Kept apart from the engine so that the row loops can hold it in
-// registers.
+// registers. Its steps serve every lookup: the per-pixel interface (which
+// sees only TColorLookup) and the row loops under lookups that do not map
+// each channel on its own; those that do go through
+// TFloydSteinbergChannelCursor.
 struct TFloydSteinbergCursor {
   // The cell of the previous column in scan direction.
   TErrorCell* Cell = nullptr;
@@ -133,30 +166,17 @@ struct TFloydSteinbergCursor {
     const int r = DivideRounded<16>(CarrySum.Red + here.Red);
     const int g = DivideRounded<16>(CarrySum.Green + here.Green);
     const int b = DivideRounded<16>(CarrySum.Blue + here.Blue);
-    if constexpr (ChannelwiseLookup<Lookup>) {
-      using TTable = TFloydSteinbergChannelTable<Lookup>;
-      const TFloydSteinbergChannel& cr = TTable::At(red, r);
-      const TFloydSteinbergChannel& cg = TTable::At(green, g);
-      const TFloydSteinbergChannel& cb = TTable::At(blue, b);
-      Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, cr.Error);
-      Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, cg.Error);
-      Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, cb.Error);
-      CarrySum = {cr.Carry, cg.Carry, cb.Carry};
-      Cell += Dir;
-      return {Lookup::IndexOfSteps(cr.Step, cg.Step, cb.Step), cr.Level, cg.Level, cb.Level};
-    } else {
-      const auto vr = static_cast<int>(ClampChannel(red + r));
-      const auto vg = static_cast<int>(ClampChannel(green + g));
-      const auto vb = static_cast<int>(ClampChannel(blue + b));
-      const TColorMatch match = FindNearest(lookup, vr, vg, vb);
-      const TErrorCell error{vr - match.Red, vg - match.Green, vb - match.Blue};
-      Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, error.Red);
-      Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, error.Green);
-      Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, error.Blue);
-      CarrySum = {7 * error.Red, 7 * error.Green, 7 * error.Blue};
-      Cell += Dir;
-      return match;
-    }
+    const auto vr = static_cast<int>(ClampChannel(red + r));
+    const auto vg = static_cast<int>(ClampChannel(green + g));
+    const auto vb = static_cast<int>(ClampChannel(blue + b));
+    const TColorMatch match = FindNearest(lookup, vr, vg, vb);
+    const TErrorCell error{vr - match.Red, vg - match.Green, vb - match.Blue};
+    Spread(Cell->Red, BelowSum.Red, BelowPrevSum.Red, error.Red);
+    Spread(Cell->Green, BelowSum.Green, BelowPrevSum.Green, error.Green);
+    Spread(Cell->Blue, BelowSum.Blue, BelowPrevSum.Blue, error.Blue);
+    CarrySum = {7 * error.Red, 7 * error.Green, 7 * error.Blue};
+    Cell += Dir;
+    return match;
   }
 
   // A pixel passed over spreads as an error of 0, except that nothing is
@@ -180,11 +200,12 @@ struct TFloydSteinbergCursor {
 };
 
 // The row loops' cursor under a lookup that maps each channel on its own. It
-// gives what TFloydSteinbergCursor gives, bit for bit, keeping fewer values
-// in registers: per channel the table entry of the previous pixel (its carry
-// and its error are read from there; the carry had to be read from the table
-// on the way anyway) and the cell below it. Built from the engine's cursor at
-// a row's start or in its middle, and stored back into it.
+// gives the indexes TFloydSteinbergCursor gives, bit for bit, keeping fewer
+// values in registers: per channel the table entry of the previous pixel
+// (its carry and its error are read from there; the carry had to be read
+// from the table on the way anyway) and the sum of the cell below it. Built
+// from the engine's cursor at a row's start or in its middle, and stored
+// back into it.
 template <class Lookup>
 requires ChannelwiseLookup<Lookup>
 class TFloydSteinbergChannelCursor {
@@ -202,17 +223,18 @@ class TFloydSteinbergChannelCursor {
 
   void StoreInto(TFloydSteinbergCursor& to) const {
     to.Cell = cell_;
-    to.CarrySum = {red_->Carry, green_->Carry, blue_->Carry};
+    to.CarrySum = {7 * red_->Error, 7 * green_->Error, 7 * blue_->Error};
     to.BelowSum = {red_->Error, green_->Error, blue_->Error};
     to.BelowPrevSum = belowPrevSum_;
   }
 
+  // The palette index for the pixel; row loops need no more.
   template <int Dir, class AnyLookup>
-  [[gnu::always_inline]] TColorMatch Pixel(AnyLookup&, int red, int green, int blue) {
+  [[gnu::always_inline]] std::uint8_t Pixel(AnyLookup&, int red, int green, int blue) {
     const TErrorCell& here = cell_[Dir];
-    const TFloydSteinbergChannel& r = TTable::OfSum(red, red_->Carry, here.Red);
-    const TFloydSteinbergChannel& g = TTable::OfSum(green, green_->Carry, here.Green);
-    const TFloydSteinbergChannel& b = TTable::OfSum(blue, blue_->Carry, here.Blue);
+    const TFloydSteinbergChannel& r = TTable::Next(*red_, red, here.Red);
+    const TFloydSteinbergChannel& g = TTable::Next(*green_, green, here.Green);
+    const TFloydSteinbergChannel& b = TTable::Next(*blue_, blue, here.Blue);
     cell_->Red = belowPrevSum_.Red + r.BelowBehind;
     cell_->Green = belowPrevSum_.Green + g.BelowBehind;
     cell_->Blue = belowPrevSum_.Blue + b.BelowBehind;
@@ -221,7 +243,7 @@ class TFloydSteinbergChannelCursor {
     green_ = &g;
     blue_ = &b;
     cell_ += Dir;
-    return {Lookup::IndexOfSteps(r.Step, g.Step, b.Step), r.Level, g.Level, b.Level};
+    return static_cast<std::uint8_t>(r.RedPart + g.GreenPart + b.BluePart);
   }
 
   template <int Dir>
