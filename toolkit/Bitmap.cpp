@@ -319,12 +319,7 @@ void TBitmap::CopyFrom(const TBitmap& source) {
   width_ = source.width_;
   height_ = source.height_;
   stride_ = source.stride_;
-  format_ = source.format_;
-  storage_ = source.storage_;
-  bits_ = source.bits_;
-  palette_ = source.palette_;
-  lut_ = source.lut_;
-  maskValid_ = false;
+  TakeLayoutOf(source);
   if (Transparent() != source.Transparent()) SetTransparent(source.Transparent());
 }
 
@@ -334,14 +329,18 @@ void TBitmap::TakeOver(TBitmap& source) {
   width_ = std::exchange(source.width_, 0);
   height_ = std::exchange(source.height_, 0);
   stride_ = std::exchange(source.stride_, 0);
+  TakeLayoutOf(source);
+  source.maskValid_ = false;
+  Changed(this);
+}
+
+void TBitmap::TakeLayoutOf(const TBitmap& source) {
   format_ = source.format_;
   storage_ = source.storage_;
   bits_ = source.bits_;
   palette_ = source.palette_;
   lut_ = source.lut_;
   maskValid_ = false;
-  source.maskValid_ = false;
-  Changed(this);
 }
 
 void TBitmap::DrawGraphic(TGraphic& graphic) {

@@ -153,6 +153,8 @@ class TBitmap : public TGraphic {
   void RebuildColorLookup();
   void ConvertPixels(TPixelFormat format);
   void CopyFrom(const TBitmap& source);
+  // The pixel layout and colours of source, for pixels taken from it.
+  void TakeLayoutOf(const TBitmap& source);
   void DrawGraphic(TGraphic& graphic);
 
   int width_ = 0;

@@ -25,6 +25,7 @@
 
 #include "gif/GIFImage.h"
 #include "gif/model/GIFUnit.h"
+#include "tests/painter/GifFixtures.h"
 #include "viewer/Image.h"
 #include "viewer/QtServices.h"
 #include "viewer/QtThreadBinding.h"
@@ -32,80 +33,33 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using pixolo::test::Bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSide = 500;
 constexpr int kFrames = 30;
 constexpr int kDelay = 10;
 constexpr double kExpectedMs = kDelay * 12.0;  // the painter's 12 ms per unit
-constexpr int kMinCodeSize = 4;
-constexpr int kClear = 1 << kMinCodeSize;
-constexpr int kEnd = kClear + 1;
-constexpr int kWidth = kMinCodeSize + 1;
-constexpr int kCodesPerClear = (1 << kWidth) - (kEnd + 1) - 2;
-
-void Word(Bytes& out, int value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// Literal codes with a clear before the code width would grow (no encoder needed).
-void ImageData(Bytes& out, const Bytes& pixels) {
-  Bytes packed;
-  std::uint32_t bits = 0;
-  int count = 0;
-  const auto put = [&](int code) {
-    bits |= static_cast<std::uint32_t>(code) << count;
-    for (count += kWidth; count >= 8; count -= 8, bits >>= 8)
-      packed.push_back(static_cast<std::uint8_t>(bits));
-  };
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (i % kCodesPerClear == 0) put(kClear);
-    put(pixels[i]);
-  }
-  put(kEnd);
-  if (count > 0) packed.push_back(static_cast<std::uint8_t>(bits));
-  out.push_back(kMinCodeSize);
-  for (std::size_t at = 0; at < packed.size(); at += 255) {
-    const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
-               packed.begin() + static_cast<std::ptrdiff_t>(at + n));
-  }
-  out.push_back(0);
-}
 
 // Diagonal bands that move a little with every frame; colour 0 (transparent)
 // in every fourth band, so the background shows through.
 Bytes Animation() {
-  Bytes out{'G', 'I', 'F', '8', '9', 'a'};
-  Word(out, kSide);
-  Word(out, kSide);
-  out.insert(out.end(), {0xF3, 0, 0});
-  for (int i = 0; i < 16; ++i) out.insert(out.end(), {static_cast<std::uint8_t>(i * 16), 80, 200});
-  out.insert(out.end(),
-             {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
-  Bytes pixels(static_cast<std::size_t>(kSide) * kSide);
+  pixolo::test::TGifLayout layout{kSide, kSide, {}, 0, {}};
+  for (int i = 0; i < 16; ++i) layout.GlobalColors.push_back({static_cast<std::uint8_t>(i * 16), 80, 200});
   for (int f = 0; f < kFrames; ++f) {
+    Bytes pixels(static_cast<std::size_t>(kSide) * kSide);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const int band = ((x + y + f * 8) / 16) % 16;
         pixels[static_cast<std::size_t>(y) * kSide + x] = static_cast<std::uint8_t>(band % 4 == 0 ? 0 : band);
       }
-    out.insert(out.end(), {0x21, 0xF9, 0x04, 0x05});  // disposal 1, transparent colour given
-    Word(out, kDelay);
-    out.insert(out.end(), {0, 0});
-    out.push_back(0x2C);
-    Word(out, 0);
-    Word(out, 0);
-    Word(out, kSide);
-    Word(out, kSide);
-    out.push_back(0);
-    ImageData(out, pixels);
+    pixolo::test::TFrameLayout frame = pixolo::test::Frame(0, 0, kSide, kSide, std::move(pixels))
+                                           .WithDisposal(1)
+                                           .WithDelay(kDelay)
+                                           .WithTransparent(0);
+    layout.Frames.push_back(f == 0 ? frame.WithLoop(0) : frame);
   }
-  out.push_back(0x3B);
-  return out;
+  return pixolo::test::EncodeGif(layout);
 }
 
 double CpuSeconds() {

@@ -80,17 +80,6 @@ class TFloydSteinbergChannelTable {
   static constexpr int kLowest = DivideRounded<16>(16 * ErrorRange()[0]);
   static constexpr int kHighest = 255 + DivideRounded<16>(16 * ErrorRange()[1]);
 
-  // The entry for a channel value and the share of error it receives.
-  [[gnu::always_inline]] static const TFloydSteinbergChannel& At(int channel, int share) {
-    // The table's offset joins the channel value before the share does, so
-    // that it adds nothing to the chain from one pixel to the next.
-    auto index = static_cast<unsigned>((channel - kLowest) + share);
-    // Outside the range only if the cells were not filled by this lookup.
-    if (index > static_cast<unsigned>(kHighest - kLowest)) [[unlikely]]
-      index = ClampChannel(channel + share) - kLowest;
-    return kEntries[index];
-  }
-
   // The entry for a pixel's channel value, given the previous pixel's entry
   // and the undivided sum the pixel's cell holds. The share is (sum + 8) / 16
   // truncated toward zero: a shift where sum + 8 is not negative, so there
@@ -122,6 +111,16 @@ class TFloydSteinbergChannelTable {
   }
 
  private:
+  // The entry for a channel value and the share of error it receives, the
+  // way the division is written.
+  [[gnu::always_inline]] static const TFloydSteinbergChannel& At(int channel, int share) {
+    auto index = static_cast<unsigned>((channel - kLowest) + share);
+    // Outside the range only if the cells were not filled by this lookup.
+    if (index > static_cast<unsigned>(kHighest - kLowest)) [[unlikely]]
+      index = ClampChannel(channel + share) - kLowest;
+    return kEntries[index];
+  }
+
   static constexpr std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> kEntries = [] {
     std::array<TFloydSteinbergChannel, kHighest - kLowest + 1> entries{};
     for (int sum = kLowest; sum <= kHighest; ++sum) {

@@ -191,57 +191,45 @@ class T5by3Ditherer : public TKernelDitherer {
   T5by3Ditherer(int width, TColorLookup& lookup, const TDiffusionKernel& kernel);
 };
 
-class TStuckiDitherer final : public T5by3Ditherer {
+// An engine of a family bound to its kernel, so that the per-pixel step and
+// the row loops expand the kernel's weights as constants.
+template <class Family, const TDiffusionKernel& K>
+class TKernelEngine : public Family {
  public:
-  static constexpr const TDiffusionKernel& Kernel = kStuckiKernel;
-  TStuckiDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, Kernel) {}
+  static constexpr const TDiffusionKernel& Kernel = K;
+  TKernelEngine(int width, TColorLookup& lookup) : Family(width, lookup, K) {}
   std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
                            std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    return DitherPixelWith<Kernel>(red, green, blue, outRed, outGreen, outBlue);
+    return this->template DitherPixelWith<K>(red, green, blue, outRed, outGreen, outBlue);
   }
 };
 
-class TSierraDitherer final : public T5by3Ditherer {
+class TStuckiDitherer final : public TKernelEngine<T5by3Ditherer, kStuckiKernel> {
  public:
-  static constexpr const TDiffusionKernel& Kernel = kSierraKernel;
-  TSierraDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, Kernel) {}
-  std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                           std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    return DitherPixelWith<Kernel>(red, green, blue, outRed, outGreen, outBlue);
-  }
+  using TKernelEngine::TKernelEngine;
+};
+
+class TSierraDitherer final : public TKernelEngine<T5by3Ditherer, kSierraKernel> {
+ public:
+  using TKernelEngine::TKernelEngine;
 };
 
 // Jarvis, Judice and Ninke.
-class TJaJuNiDitherer final : public T5by3Ditherer {
+class TJaJuNiDitherer final : public TKernelEngine<T5by3Ditherer, kJaJuNiKernel> {
  public:
-  static constexpr const TDiffusionKernel& Kernel = kJaJuNiKernel;
-  TJaJuNiDitherer(int width, TColorLookup& lookup) : T5by3Ditherer(width, lookup, Kernel) {}
-  std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                           std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    return DitherPixelWith<Kernel>(red, green, blue, outRed, outGreen, outBlue);
-  }
+  using TKernelEngine::TKernelEngine;
 };
 
 // Stevenson and Arce: four rows, three guard cells on either side.
-class TSteveArcheDitherer final : public TKernelDitherer {
+class TSteveArcheDitherer final : public TKernelEngine<TKernelDitherer, kSteveArcheKernel> {
  public:
-  static constexpr const TDiffusionKernel& Kernel = kSteveArcheKernel;
-  TSteveArcheDitherer(int width, TColorLookup& lookup) : TKernelDitherer(width, lookup, Kernel) {}
-  std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                           std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    return DitherPixelWith<Kernel>(red, green, blue, outRed, outGreen, outBlue);
-  }
+  using TKernelEngine::TKernelEngine;
 };
 
 // Burkes: two rows, two guard cells on either side.
-class TBurkesDitherer final : public TKernelDitherer {
+class TBurkesDitherer final : public TKernelEngine<TKernelDitherer, kBurkesKernel> {
  public:
-  static constexpr const TDiffusionKernel& Kernel = kBurkesKernel;
-  TBurkesDitherer(int width, TColorLookup& lookup) : TKernelDitherer(width, lookup, Kernel) {}
-  std::uint8_t DitherPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t& outRed,
-                           std::uint8_t& outGreen, std::uint8_t& outBlue) override {
-    return DitherPixelWith<Kernel>(red, green, blue, outRed, outGreen, outBlue);
-  }
+  using TKernelEngine::TKernelEngine;
 };
 
 }  // namespace pixolo

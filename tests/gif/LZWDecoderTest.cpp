@@ -10,58 +10,13 @@
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
 #include "gif/model/LZWDecoder.h"
+#include "tests/gif/DecodeOutcome.h"
 #include "tests/gif/GIFBytes.h"
 #include "tests/gif/ReferenceDecoder.h"
 #include "tests/gif/TestStreams.h"
 
 namespace pixolo::test {
 namespace {
-
-struct Outcome {
-  std::vector<std::uint8_t> Pixels;
-  std::vector<std::string> Warnings;
-  std::int64_t Position = 0;
-  std::string Failure;
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "position " << o.Position << ", failure '" << o.Failure << "', warnings";
-  for (const auto& w : o.Warnings) out << " '" << w << "'";
-  out << ", " << o.Pixels.size() << " pixels";
-  return out;
-}
-
-template <class Stream = TCustomMemoryStream>
-Outcome Decode(const Bytes& data, int width, int height, bool interlaced = false, std::uint8_t fill = 0) {
-  Stream stream(data);
-  Outcome o;
-  o.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xEE);
-  try {
-    TLZWDecoder::Decode(stream, o.Pixels.empty() ? nullptr : o.Pixels.data(), width, height, interlaced, fill,
-                        [&](const char* m) { o.Warnings.emplace_back(m); });
-  } catch (const GIFException& e) {
-    o.Failure = e.Message();
-  }
-  o.Position = stream.Position();
-  return o;
-}
-
-Outcome DecodeReference(const Bytes& data, int width, int height, bool interlaced = false,
-                        std::uint8_t fill = 0) {
-  TCustomMemoryStream stream(data);
-  Outcome o;
-  ReferenceDecoder decoder(stream, o.Warnings);
-  try {
-    decoder.Decode(o.Pixels, width, height, interlaced, fill);
-  } catch (const GIFException& e) {
-    o.Failure = e.Message();
-  }
-  if (o.Pixels.empty())
-    o.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
-  o.Position = stream.Position();
-  return o;
-}
 
 // --- the cases the rules are written for ---------------------------------------------
 

@@ -4,47 +4,16 @@
 // sanitizers). A watchdog bounds the whole test.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "tests/painter/PainterSupport.h"
+#include "tests/threads/Watchdog.h"
 #include "toolkit/Canvas.h"
 
 namespace pixolo::test {
 namespace {
 
 const auto* const kUnit = ::testing::AddGlobalTestEnvironment(new GIFUnitEnvironment);
-
-// Ends the process if the test has not finished in time: a deadlock must fail, not hang.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread_([this, limit] {
-          std::unique_lock lock(mutex_);
-          if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-            std::fprintf(stderr, "watchdog: the stress test did not finish in time\n");
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 std::vector<Bytes> Fixtures() {
   std::vector<Bytes> gifs;
@@ -74,7 +43,7 @@ std::vector<Bytes> Fixtures() {
 }
 
 TEST(PainterStress, PicturesComeAndGoWhilePaintersRun) {
-  Watchdog watchdog(240s);
+  Watchdog watchdog(240s, "the stress test");
   const std::vector<Bytes> fixtures = Fixtures();
   std::mt19937 random(20240611);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -14,13 +14,9 @@
 #include <QToolButton>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +31,7 @@
 
 // After the canvas, which these fixtures use without including it.
 #include "tests/painter/GifFixtures.h"
+#include "tests/threads/Watchdog.h"
 
 namespace pixolo {
 namespace {
@@ -46,6 +43,7 @@ using test::TFakeServices;
 using test::TFrameLayout;
 using test::TGifLayout;
 using test::TTestFolder;
+using test::Watchdog;
 
 constexpr int kPlayGlyph = 6;
 constexpr int kPauseGlyph = 7;
@@ -234,34 +232,6 @@ TEST_F(GifViewerTest, LoadingAFileSetsTheButtonBackToPauseAFailedLoadDoesNot) {
 
 // --- ending --------------------------------------------------------------------------------
 
-// Fails the run (instead of hanging it) when the guarded step takes too long.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread_([this, limit] {
-          std::unique_lock lock(mutex_);
-          if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-            std::fprintf(stderr, "watchdog: the window did not close within %llds\n",
-                         static_cast<long long>(limit.count()));
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
-
 TEST_F(GifViewerTest, ClosingWhileAnAnimationRunsEndsPromptly) {
   WriteGif("anim.gif", Animation(12, 2));
   for (int round = 0; round < 3; ++round) {
@@ -274,7 +244,7 @@ TEST_F(GifViewerTest, ClosingWhileAnAnimationRunsEndsPromptly) {
     if (round == 1) form->GoPauseBtn->click();  // a held painter ends as well
     const auto start = std::chrono::steady_clock::now();
     {
-      const Watchdog watchdog(10s);
+      const Watchdog watchdog(10s, "closing the window");
       form->close();
       form.reset();
     }
