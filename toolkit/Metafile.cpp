@@ -1,8 +1,6 @@
 #include "toolkit/Metafile.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
@@ -18,17 +16,6 @@ namespace {
 // surfaces stop at 32767, and a tile's memory stays small whatever the canvas.
 constexpr int kTileSide = 1024;
 
-// The document's size in whole pixels, within the budget a 32-bit rendering needs.
-void PixelSize(const TSvgDocument& document, int& width, int& height) {
-  const double w = std::ceil(document.Width());
-  const double h = std::ceil(document.Height());
-  if (w > INT_MAX || h > INT_MAX ||
-      TBitmap::PixelBytesFor(static_cast<int>(w), static_cast<int>(h), 32) > TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-}
-
 // Renders the document, placed over rect, into one tile of the canvas: the
 // canvas's pixels are copied out, the document laid over them, and the
 // result copied back.
@@ -40,8 +27,9 @@ void RenderTile(const TSvgDocument& document, TCanvas& canvas, const TRect& rect
   pixels.Canvas().StretchBlt(whole, canvas.Target(), tile, cmSrcCopy);
   // 32-bit pixels are B, G, R, 0xFF: to cairo an opaque premultiplied surface.
   const TSvgDocument::Target target{pixels.Bits().data(), width, height, pixels.Stride()};
-  const double scaleX = rect.Width() / document.Width();
-  const double scaleY = rect.Height() / document.Height();
+  // At its own size in whole pixels the document is drawn unscaled.
+  const double scaleX = static_cast<double>(rect.Width()) / document.PixelWidth();
+  const double scaleY = static_cast<double>(rect.Height()) / document.PixelHeight();
   if (!document.Render(target, rect.Left - tile.Left, rect.Top - tile.Top, scaleX, scaleY))
     throw EInvalidGraphic(msg::SInvalidSVG);
   canvas.StretchBlt(tile, pixels, whole, cmSrcCopy);
@@ -66,7 +54,7 @@ void TMetafile::SetHeight(int value) {
 }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) {
-  if (GetEmpty() || document_->Width() <= 0 || document_->Height() <= 0) return;
+  if (GetEmpty() || document_->PixelWidth() <= 0 || document_->PixelHeight() <= 0) return;
   const TBitmap& target = canvas.Target();
   const int left = std::max(rect.Left, 0);
   const int top = std::max(rect.Top, 0);
@@ -82,13 +70,10 @@ void TMetafile::Draw(TCanvas& canvas, const TRect& rect) {
 void TMetafile::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> data = ReadRest(stream);
   auto document = std::make_shared<const TSvgDocument>(data);
-  int width = 0;
-  int height = 0;
-  PixelSize(*document, width, height);
   data_ = std::move(data);
   document_ = std::move(document);
-  width_ = width;
-  height_ = height;
+  width_ = document_->PixelWidth();
+  height_ = document_->PixelHeight();
   Changed(this);
 }
 

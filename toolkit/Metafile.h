@@ -9,10 +9,11 @@
 // since the picture could not be drawn at its size. Setting the width or
 // height changes the size the document is drawn at by Canvas.Draw.
 //
-// Drawing scales the document into the rectangle (each axis on its own) and
-// lays it over what the canvas holds (cairo's "over" on premultiplied
-// colours): it paints only where its shapes paint, so the empty parts of the
-// document keep the background. Only the part of the rectangle inside the
+// Drawing scales the document at its size in whole pixels into the rectangle
+// (each axis on its own; a document 10.5 wide drawn 11 wide is not scaled, as
+// rsvg-convert shows it) and lays it over what the canvas holds (cairo's
+// "over" on premultiplied colours): it paints only where its shapes paint, so
+// the empty parts of the document keep the background. Only the part of the rectangle inside the
 // canvas is rendered, in tiles, so memory stays bounded by the tile size.
 //
 // Safety: documents are read from memory with no base location, so librsvg

@@ -4,8 +4,10 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <climits>
 #include <cmath>
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
 
@@ -42,7 +44,17 @@ TSvgDocument::TSvgDocument(std::span<const std::uint8_t> data) : handle_(std::ma
       rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
   if (error != nullptr) g_error_free(error);
   if (!handle_->rsvg) throw EInvalidGraphic(msg::SInvalidSVG);
+  MeasureSize();
+  const double w = std::ceil(width_);
+  const double h = std::ceil(height_);
+  if (w > INT_MAX || h > INT_MAX ||
+      TBitmap::PixelBytesFor(static_cast<int>(w), static_cast<int>(h), 32) > TBitmap::MaxPixelBytes())
+    throw EOutOfMemory();
+  pixelWidth_ = static_cast<int>(w);
+  pixelHeight_ = static_cast<int>(h);
+}
 
+void TSvgDocument::MeasureSize() {
   RsvgHandle* rsvg = handle_->rsvg.get();
   rsvg_handle_set_dpi(rsvg, kDotsPerInch);
   double width = 0;

@@ -155,8 +155,8 @@ TEST_F(SvgFiles, TheSizeComesFromTheDocumentWithFallbacks) {
     EXPECT_EQ(metafile.Width(), c.width);
     EXPECT_EQ(metafile.Height(), c.height);
     if (!c.rsvgAgrees) continue;
-    const auto rendered = Rendered(Write("size.svg", text), {});
-    EXPECT_EQ(rendered.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+    const auto drawn = Drawn(metafile, c.width, c.height, clWhite, Rect(0, 0, c.width, c.height));
+    EXPECT_EQ(test::Differences(*drawn, Rendered(Write("size.svg", text), {"-b", "white"}), 0), "");
   }
   TMetafile empty;
   Load(empty, R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="10"/>)");
