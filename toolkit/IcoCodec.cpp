@@ -25,7 +25,7 @@ constexpr std::size_t kPngHeaderEnd = 8 + 8 + 13;  // signature, IHDR length and
 constexpr unsigned kOpaqueFrom = 128;              // alpha below this is transparent
 
 [[noreturn]] void Invalid() {
-  throw EInvalidGraphic(msg::SInvalidIcon);
+  throw EInvalidGraphic(FailureKind::InvalidIcon, msg::SInvalidIcon);
 }
 
 std::uint32_t U16(const std::uint8_t* p) {

@@ -31,7 +31,7 @@ void RenderTile(const TSvgDocument& document, TCanvas& canvas, const TRect& rect
   const double scaleX = static_cast<double>(rect.Width()) / document.PixelWidth();
   const double scaleY = static_cast<double>(rect.Height()) / document.PixelHeight();
   if (!document.Render(target, rect.Left - tile.Left, rect.Top - tile.Top, scaleX, scaleY))
-    throw EInvalidGraphic(msg::SInvalidSVG);
+    throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
   canvas.StretchBlt(tile, pixels, whole, cmSrcCopy);
 }
 

@@ -39,7 +39,7 @@ constexpr png_byte kSkippedChunks[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't'
 constexpr unsigned kOpaqueFrom = 128;
 
 [[noreturn]] void Invalid() {
-  throw EInvalidGraphic(msg::SInvalidPNG);
+  throw EInvalidGraphic(FailureKind::InvalidPNG, msg::SInvalidPNG);
 }
 
 struct ErrorJump {
@@ -209,12 +209,17 @@ int ReadRow(Decoder& d, std::uint8_t* row) {
   return 0;
 }
 
-// Writes one row of mask bits (1 = transparent), the leftmost pixel in the high bit.
-template <class Transparent>
-void WriteMaskRow(std::uint8_t* row, int width, Transparent&& transparentAt) {
-  std::memset(row, 0, static_cast<std::size_t>(width + 7) / 8);
-  for (int x = 0; x < width; ++x)
-    if (transparentAt(x)) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+// Writes one row of mask bits (1 = transparent), the leftmost pixel in the
+// high bit; pixel(x) moves pixel x's colour where it belongs and answers
+// whether it is transparent. Eight pixels make one byte, built in a register.
+template <class Pixel>
+void SplitRow(std::uint8_t* mask, int width, Pixel&& pixel) {
+  for (int x0 = 0; x0 < width; x0 += 8) {
+    const int count = std::min(8, width - x0);
+    unsigned bits = 0;
+    for (int k = 0; k < count; ++k) bits |= static_cast<unsigned>(pixel(x0 + k)) << (7 - k);
+    mask[x0 >> 3] = static_cast<std::uint8_t>(bits);
+  }
 }
 
 template <int Depth>
@@ -237,8 +242,7 @@ void ConvertPaletteRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* o
     std::memcpy(out, in, static_cast<std::size_t>(AlignedRowBytes(plan.width, Depth, 8)));
   }
   if (mask != nullptr)
-    WriteMaskRow(mask, plan.width,
-                 [&](int x) { return plan.indexAlpha[IndexAt<Depth>(in, x)] < kOpaqueFrom; });
+    SplitRow(mask, plan.width, [&](int x) { return plan.indexAlpha[IndexAt<Depth>(in, x)] < kOpaqueFrom; });
 }
 
 void ConvertRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, std::uint8_t* mask) {
@@ -255,11 +259,19 @@ void ConvertRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, std
           return ConvertPaletteRow<8>(plan, in, out, mask);
       }
     case RowKind::GreyAlpha:
-      for (int x = 0; x < plan.width; ++x) out[x] = in[2 * x];
-      return WriteMaskRow(mask, plan.width, [&](int x) { return in[2 * x + 1] < kOpaqueFrom; });
+      return SplitRow(mask, plan.width, [&](int x) {
+        out[x] = in[2 * x];
+        return in[2 * x + 1] < kOpaqueFrom;
+      });
     case RowKind::BgrAlpha:
-      for (int x = 0; x < plan.width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-      return WriteMaskRow(mask, plan.width, [&](int x) { return in[4 * x + 3] < kOpaqueFrom; });
+      return SplitRow(mask, plan.width, [&](int x) {
+        const std::uint8_t* pixel = in + 4 * x;
+        std::uint8_t* to = out + 3 * x;
+        to[0] = pixel[0];
+        to[1] = pixel[1];
+        to[2] = pixel[2];
+        return pixel[3] < kOpaqueFrom;
+      });
     case RowKind::Direct:
       return;
   }

@@ -43,7 +43,7 @@ TSvgDocument::TSvgDocument(std::span<const std::uint8_t> data) : handle_(std::ma
   handle_->rsvg.reset(
       rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
   if (error != nullptr) g_error_free(error);
-  if (!handle_->rsvg) throw EInvalidGraphic(msg::SInvalidSVG);
+  if (!handle_->rsvg) throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
   MeasureSize();
   const double w = std::ceil(width_);
   const double h = std::ceil(height_);

@@ -272,7 +272,8 @@ TEST_F(IconFiles, FilesThatLieFailWithTheIconMessageAndChangeNothing) {
   TIcon icon;
   Load(icon, good);
   for (const auto& c : cases) {
-    EXPECT_EQ(test::MessageOf<EInvalidGraphic>([&] { Load(icon, c.file); }), "Symbol ist ungültig.")
+    EXPECT_EQ(test::FailureOf([&] { Load(icon, c.file); }),
+              (test::Failure{FailureKind::InvalidIcon, "Symbol ist ungültig."}))
         << c.name;
     EXPECT_EQ(icon.Width(), 13) << c.name;
   }

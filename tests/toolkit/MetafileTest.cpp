@@ -212,7 +212,8 @@ TEST_F(SvgFiles, DamagedAndOversizedDocumentsFailAndChangeNothing) {
   Load(metafile, kShapes);
   for (const char* text :
        {"", "<svg", "not XML at all", R"(<svg xmlns="http://www.w3.org/2000/svg"><rect)"}) {
-    EXPECT_EQ(test::MessageOf<EInvalidGraphic>([&] { Load(metafile, text); }), "SVG-Grafik ist ungültig.")
+    EXPECT_EQ(test::FailureOf([&] { Load(metafile, text); }),
+              (test::Failure{FailureKind::InvalidSVG, "SVG-Grafik ist ungültig."}))
         << text;
   }
   EXPECT_THROW(Load(metafile, R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)"),

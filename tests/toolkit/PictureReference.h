@@ -90,4 +90,25 @@ inline std::vector<std::uint8_t> PngWithSize(std::vector<std::uint8_t> file, std
   return file;
 }
 
+// What a failed call raised: its kind and message.
+struct Failure {
+  FailureKind kind = FailureKind::Unspecified;
+  std::string message = "<no error>";
+  bool operator==(const Failure&) const = default;
+};
+
+inline void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << "kind " << static_cast<int>(failure.kind) << ", \"" << failure.message << "\"";
+}
+
+template <class F>
+Failure FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return {e.Kind(), e.Message()};
+  }
+  return {};
+}
+
 }  // namespace pixolo::test

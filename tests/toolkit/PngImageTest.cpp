@@ -181,7 +181,8 @@ TEST_F(PngFiles, DamagedFilesRaiseAndLeaveThePictureAsItWas) {
   Load(png, good);
   const TColor before = png.PixelColor(5, 5);
   for (const auto& c : cases) {
-    EXPECT_EQ(test::MessageOf<EInvalidGraphic>([&] { Load(png, c.file); }), "PNG-Bild ist ungültig.")
+    EXPECT_EQ(test::FailureOf([&] { Load(png, c.file); }),
+              (test::Failure{FailureKind::InvalidPNG, "PNG-Bild ist ungültig."}))
         << c.name;
     EXPECT_EQ(png.Width(), 23) << c.name;
     EXPECT_EQ(png.PixelColor(5, 5), before) << c.name;
