@@ -41,5 +41,7 @@ inline constexpr const char* sClipboardStoreFailed = "Failed to store GIF on cli
 // Progress messages.
 inline constexpr const char* sLoading = "Loading...";
 inline constexpr const char* sSaving = "Saving...";
+inline constexpr const char* sConverting = "Converting...";
+inline constexpr const char* sCopying = "Copying...";
 
 }  // namespace pixolo::gifmsg
