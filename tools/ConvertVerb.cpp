@@ -158,7 +158,7 @@ int Convert(const Arguments& arguments) {
   Animate(gif, options, animation);
   step = options.Output + ": ";
   TReplacingFile out(options.Output);
-  gif.SaveToStream(out.Stream());
+  gif.SaveToStream(out);
   out.Commit();
   progress.Finish();
   return 0;

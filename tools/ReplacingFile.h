@@ -4,19 +4,24 @@
 // without Commit (a failure, an interrupt), the temporary file is removed and
 // the target is untouched.
 //
+// Writes are gathered into blocks of 64 KiB: the GIF writer hands over its
+// data in sub-blocks of 255 bytes, one system call each otherwise.
+//
 // A target that is a symbolic link, a folder or anything but a plain file is
 // refused before anything is written: replacing it would either write
 // through the link to somewhere the user did not name, or destroy the link.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/Streams.h"
 
 namespace pixolo::tool {
 
-class TReplacingFile {
+class TReplacingFile final : public TStream {
  public:
   // Creates the temporary file: EFCreateError "Datei %s kann nicht erstellt
   // werden" when the folder does not allow it, or "'TARGET' is not a plain
@@ -26,15 +31,21 @@ class TReplacingFile {
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-  // Where the new content goes.
-  TStream& Stream() { return *stream_; }
-  // Closes the temporary file and renames it to the target.
+  // Write only: reading fails with EReadError.
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+
+  // Writes what is gathered, closes the temporary file and renames it to the target.
   void Commit();
 
  private:
+  void Flush();
+
   std::string target_;
   std::string temporary_;
-  std::unique_ptr<TFileStream> stream_;
+  std::unique_ptr<TFileStream> file_;
+  std::vector<std::uint8_t> pending_;
 };
 
 }  // namespace pixolo::tool
