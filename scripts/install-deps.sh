@@ -8,9 +8,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
+  # PNG files, and SVG drawn as the metafile picture (librsvg with cairo)
+  libpng-dev librsvg2-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   # independent decoders and writers the tests compare against
-  libjpeg-turbo-progs imagemagick gifsicle
+  libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against
   libmagickcore-6.q16-dev
 )

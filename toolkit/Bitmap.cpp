@@ -141,6 +141,8 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat, bool keep) {
   height = std::max(height, 0);
   const int bits = bits_;
   PixelMemory fresh = Allocate(width, height, bits);
+  // The mask goes along before anything is committed, so a failure changes nothing.
+  if (maskExplicit_) mask_->SetSize(width, height);
   const int stride = static_cast<int>(PixelBytesFor(width, 1, bits));
   if (keep && fresh && pixels_) {
     // Copy the overlap; the part of a byte that lies past the narrower width stays zero.
@@ -181,6 +183,7 @@ void TBitmap::RebuildColorLookup() {
 void TBitmap::Recreate(int width, int height, TPixelFormat format, HPALETTE palette) {
   // Allocate first: a failure leaves the bitmap as it was.
   PixelMemory fresh = Allocate(std::max(width, 0), std::max(height, 0), BitsPerPixel(format));
+  DropExplicitMask();
   pixels_.reset();
   SetFormatAndTable(format, std::move(palette));
   pixels_ = std::move(fresh);
@@ -271,7 +274,7 @@ TColor TBitmap::TransparentColor() const {
 
 const TBitmap& TBitmap::MaskHandle() {
   if (!mask_) mask_ = std::make_unique<TBitmap>();
-  if (maskValid_) return *mask_;
+  if (maskExplicit_ || maskValid_) return *mask_;
   mask_->Recreate(width_, height_, TPixelFormat::pf1bit, MonoPalette());
   if (!GetEmpty()) {
     const std::uint32_t transparent = pixels::ColorToBGRX(TransparentColor());
@@ -285,6 +288,28 @@ const TBitmap& TBitmap::MaskHandle() {
   }
   maskValid_ = true;
   return *mask_;
+}
+
+void TBitmap::SetTransparencyMask(std::unique_ptr<TBitmap> mask) {
+  if (!mask) {
+    DropExplicitMask();
+    Changed(this);
+    return;
+  }
+  if (mask->BitCount() != 1 || mask->Width() != width_ || mask->Height() != height_)
+    throw EInvalidGraphicOperation(msg::SInvalidGraphicOperation);
+  mask_ = std::move(mask);
+  maskExplicit_ = true;
+  if (Transparent()) {
+    Changed(this);
+  } else {
+    SetTransparent(true);
+  }
+}
+
+void TBitmap::DropExplicitMask() {
+  maskExplicit_ = false;
+  maskValid_ = false;
 }
 
 // --- drawing and assignment ----------------------------------------------------------
@@ -305,7 +330,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
     canvas.SetTextColor(pixels::BGRXToColor(lut_[0]));
     canvas.SetBackgroundColor(pixels::BGRXToColor(lut_[1]));
   }
-  if (Transparent()) {
+  if (Transparent() && maskExplicit_) {
+    canvas.TransparentStretchBlt(rect, *this, whole, *mask_);
+  } else if (Transparent()) {
     canvas.TransparentStretchBlt(rect, *this, whole, TransparentColor());
   } else {
     canvas.StretchBlt(rect, *this, whole, canvas.CopyMode());
@@ -317,7 +344,18 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
 void TBitmap::CopyFrom(const TBitmap& source) {
   PixelMemory fresh = Allocate(source.width_, source.height_, source.bits_);
   if (fresh) std::memcpy(fresh.get(), source.pixels_.get(), source.BitsSize());
+  std::unique_ptr<TBitmap> mask;
+  if (source.maskExplicit_) {
+    mask = std::make_unique<TBitmap>();
+    mask->CopyFrom(*source.mask_);
+  }
   pixels_ = std::move(fresh);
+  if (mask) {
+    mask_ = std::move(mask);
+    maskExplicit_ = true;
+  } else {
+    DropExplicitMask();
+  }
   width_ = source.width_;
   height_ = source.height_;
   stride_ = source.stride_;
@@ -332,7 +370,13 @@ void TBitmap::TakeOver(TBitmap& source) {
   height_ = std::exchange(source.height_, 0);
   stride_ = std::exchange(source.stride_, 0);
   TakeLayoutOf(source);
-  source.maskValid_ = false;
+  if (source.maskExplicit_) {
+    mask_ = std::move(source.mask_);
+    maskExplicit_ = true;
+  } else {
+    DropExplicitMask();
+  }
+  source.DropExplicitMask();
   Changed(this);
 }
 

@@ -113,9 +113,20 @@ class TBitmap : public TGraphic {
   // The colour left out when the bitmap is drawn transparently: the colour of
   // the bottom-left pixel.
   TColor TransparentColor() const;
-  // A 1-bit mask of the bitmap, bit 1 where the pixel has TransparentColor.
-  // Built on demand and kept until the pixels change.
+  // A 1-bit mask of the bitmap, bit 1 where the pixel is transparent: the
+  // explicit mask when there is one, else bit 1 where the pixel has
+  // TransparentColor (built on demand and kept until the pixels change).
   const TBitmap& MaskHandle();
+
+  // Gives the bitmap an explicit transparency mask (1 bit, the bitmap's size,
+  // bit 1 = transparent) and makes it transparent; a picture whose file says
+  // which pixels are transparent (PNG alpha, an icon's AND mask) carries one.
+  // The mask follows size changes (new area opaque) and copies; a new picture
+  // read into the bitmap drops it. nullptr drops it as well. A mask of another
+  // size or depth raises EInvalidGraphicOperation.
+  void SetTransparencyMask(std::unique_ptr<TBitmap> mask);
+  // The explicit mask, or nullptr when the bitmap has none.
+  const TBitmap* TransparencyMask() const { return maskExplicit_ ? mask_.get() : nullptr; }
 
   TCanvas& Canvas();
 
@@ -156,6 +167,7 @@ class TBitmap : public TGraphic {
   // The pixel layout and colours of source, for pixels taken from it.
   void TakeLayoutOf(const TBitmap& source);
   void DrawGraphic(TGraphic& graphic);
+  void DropExplicitMask();
 
   int width_ = 0;
   int height_ = 0;
@@ -169,6 +181,7 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TCanvas> canvas_;
   std::unique_ptr<TBitmap> mask_;
   bool maskValid_ = false;
+  bool maskExplicit_ = false;  // mask_ is the picture's own, not derived from a colour
 };
 
 // A monochrome bitmap (1 bit, black = 0 and white = 1) from rows of packed bits.

@@ -294,6 +294,15 @@ void TCanvas::TransparentStretchBlt(const TRect& dest, const TBitmap& source, co
   BlitEngine::Run(*this, dest, source, sourceRect, cmSrcCopy, filter);
 }
 
+void TCanvas::TransparentStretchBlt(const TRect& dest, const TBitmap& source, const TRect& sourceRect,
+                                    const TBitmap& mask) {
+  if (mask.BitCount() != 1) throw EInvalidGraphicOperation(msg::SInvalidGraphicOperation);
+  Filter filter;
+  filter.kind = Filter::Kind::Mask;
+  filter.mask = &mask;
+  BlitEngine::Run(*this, dest, source, sourceRect, cmSrcCopy, filter);
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
   return target_->PixelColor(x, y);
 }

@@ -83,6 +83,10 @@ class TCanvas {
   // Draws source leaving out pixels of the colour transparent (stretched).
   void TransparentStretchBlt(const TRect& dest, const TBitmap& source, const TRect& sourceRect,
                              TColor transparent);
+  // Draws source leaving out the pixels whose bit is 1 in mask, a 1-bit bitmap
+  // laid over the source (stretched with it; else EInvalidGraphicOperation).
+  void TransparentStretchBlt(const TRect& dest, const TBitmap& source, const TRect& sourceRect,
+                             const TBitmap& mask);
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);

@@ -42,9 +42,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-  const std::int64_t size = stream.Size() - stream.Position();
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-  stream.ReadBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  std::vector<std::uint8_t> data = ReadRest(stream);
   auto decoded = std::make_unique<TBitmap>();
   DecodeJpeg(data, ScreenIsPaletteDisplay(), *decoded);
   data_ = std::move(data);

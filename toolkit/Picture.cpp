@@ -5,8 +5,11 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Filer.h"
+#include "toolkit/Icon.h"
 #include "toolkit/JPEGImage.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Metafile.h"
+#include "toolkit/PngImage.h"
 #include "toolkit/Streams.h"
 
 namespace pixolo {
@@ -31,9 +34,13 @@ std::string Lower(std::string text) {
 
 // Bitmaps are known without registration, as on the original platform; the
 // JPEG support's "jpeg" and "jpg" are there from the start as well, so no
-// window ever sees the container without them. Newest registrations first.
+// window ever sees the container without them, and so are the pictures a GIF
+// is made from: PNG, icons and SVG as the metafile. Newest registrations first.
 std::vector<FileFormat>& FileFormats() {
-  static std::vector<FileFormat> formats{{"jpg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
+  static std::vector<FileFormat> formats{{"svg", "Skalierbare Vektorgrafik", GraphicClassOf<TMetafile>()},
+                                         {"ico", "Symbole", GraphicClassOf<TIcon>()},
+                                         {"png", "Portable Network Graphics", GraphicClassOf<TPngImage>()},
+                                         {"jpg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
                                          {"jpeg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
                                          {"bmp", "Bitmaps", GraphicClassOf<TBitmap>()}};
   return formats;

@@ -199,4 +199,11 @@ void TFileStream::SetSize(std::int64_t newSize) {
   if (::ftruncate(fd_, newSize) != 0) throw EWriteError(msg::SWriteError);
 }
 
+std::vector<std::uint8_t> ReadRest(TStream& stream) {
+  const std::int64_t size = stream.Size() - stream.Position();
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  stream.ReadBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  return data;
+}
+
 }  // namespace pixolo

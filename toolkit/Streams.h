@@ -33,6 +33,10 @@ class TStream : public TObject {
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
 
+// The bytes from the stream's position to its end (readers of formats that
+// take a whole file at once).
+std::vector<std::uint8_t> ReadRest(TStream& stream);
+
 // Memory that the stream does not own (a file already in memory, a fuzz input).
 class TCustomMemoryStream : public TStream {
  public:

@@ -68,10 +68,12 @@ bool EndsWithGif(const std::string& path) {
 void Apply(ConvertOptions& options, const std::string& option, const std::string& value, bool& bitsGiven) {
   if (option == "--method") {
     options.Method = Lookup(kMethods, "method", value);
+    options.ExactWhenFew = false;
   } else if (option == "--dither") {
     options.Dither = Lookup(kDithers, "dither", value);
   } else if (option == "--bits") {
     options.Bits = Number(option, value, 1, 8);
+    options.ExactWhenFew = false;
     bitsGiven = true;
   } else if (option == "--encoder") {
     options.Encoder = Lookup(kEncoders, "encoder", value);

@@ -21,10 +21,13 @@ struct ConvertOptions {
   std::string Output;
   std::vector<std::string> Inputs;
   // Octree colours fitted to each picture and Floyd-Steinberg dithering:
-  // what a photograph needs, and exact for pictures of few colours.
+  // what a photograph needs.
   TGIFReductionMethod Method = redOctree;
   TGIFDitherKind Dither = dkFloydSteinberg;
   int Bits = 8;
+  // Neither --method nor --bits given: a picture of at most 256 colours then
+  // keeps them exactly (redNone) instead of being reduced.
+  bool ExactWhenFew = true;
   TGIFEncoderKind Encoder = ekLZW;
   // Unset: frames keep the delay a GIF input gave them; others get the default.
   std::optional<int> Delay;

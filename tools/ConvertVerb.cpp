@@ -4,9 +4,12 @@
 // GIF input); the logical screen is as large as the largest input, each frame
 // at its top-left corner. With more than one frame the result is an
 // animation: each frame gets a delay and the first one the looping block.
-// Frames made from other pictures replace the one before them (disposal
-// "restore background"), so transparent inputs do not show through each
-// other; frames of a GIF input keep their own timing and disposal.
+// A picture of at most 256 colours keeps them exactly unless --method or
+// --bits asks otherwise; any other is reduced by the method (octree colours
+// with Floyd-Steinberg dithering by default). Frames made from other pictures
+// replace the one before them (disposal "restore background"), so
+// transparent inputs do not show through each other; frames of a GIF input
+// keep their own timing and disposal.
 //
 // Bad arguments exit with status 2 and a usage message, an input that cannot
 // be read with status 1 and `error: MESSAGE`; OUT.gif is written only when
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "gif/GIFImage.h"
+#include "tools/ColourCount.h"
 #include "tools/ConvertOptions.h"
 #include "tools/ProgressLine.h"
 #include "tools/ReplacingFile.h"
@@ -66,10 +70,11 @@ void DropUnusedTail(TGIFSubImage& frame) {
   while (colors.EntryCount() > keep) colors.RemoveColor(colors.EntryCount() - 1);
 }
 
-void AddInput(TGIFImage& gif, TGraphic& picture, Animation& animation) {
+void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, Animation& animation) {
   GrowScreen(gif, picture.Width(), picture.Height());
   auto* source = dynamic_cast<TGIFImage*>(&picture);
   if (source == nullptr) {
+    gif.ReductionMethod = options.ExactWhenFew && HasFewColours(picture) ? redNone : options.Method;
     DropUnusedTail(*gif.FrameList().FrameAt(gif.AddFrame(picture)));
     animation.FromGif.push_back(false);
     return;
@@ -149,7 +154,7 @@ int Convert(const Arguments& arguments) {
     progress.Show(step + "Reading...");
     try {
       const auto picture = LoadPicture(input);
-      if (picture->Graphic() != nullptr) AddInput(gif, *picture->Graphic(), animation);
+      if (picture->Graphic() != nullptr) AddInput(gif, *picture->Graphic(), options, animation);
     } catch (const Exception& e) {
       progress.Finish();
       FailWithInput(input, e);

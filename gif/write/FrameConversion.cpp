@@ -16,7 +16,9 @@
 #include "gif/write/ReduceToPalette.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Icon.h"
 #include "toolkit/JPEGImage.h"
+#include "toolkit/Metafile.h"
 
 namespace pixolo {
 
@@ -138,6 +140,25 @@ void UnpackRows(TGIFSubImage& frame, const TBitmap& bitmap, ReportRow reportRow)
   }
 }
 
+// Icons and metafiles are drawn first, other pictures hand themselves over
+// first; either way the other is what is tried when the first fails.
+void TakePicture(TBitmap& bitmap, TGraphic& picture, bool drawFirst) {
+  try {
+    if (drawFirst) {
+      RenderToBitmap(bitmap, picture);
+    } else {
+      bitmap.Assign(&picture);
+    }
+    return;
+  } catch (const Exception&) {
+  }
+  if (drawFirst) {
+    bitmap.Assign(&picture);
+  } else {
+    RenderToBitmap(bitmap, picture);
+  }
+}
+
 }  // namespace
 
 // --- pictures into frames -----------------------------------------------------------
@@ -182,15 +203,18 @@ void TFrameConversion::FromGraphic(TGraphic& source) {
     FromBitmap(const_cast<TBitmap&>(jpeg->Bitmap()));
     return;
   }
+  auto* icon = dynamic_cast<TIcon*>(&source);
+  auto* metafile = dynamic_cast<TMetafile*>(&source);
   {
     TBitmap bitmap;
-    try {
-      bitmap.Assign(&source);
-    } catch (const Exception&) {
-      RenderToBitmap(bitmap, source);
-    }
+    TakePicture(bitmap, source, icon != nullptr || metafile != nullptr);
     FromBitmap(bitmap);
   }
+  TIconInfo info;
+  // An icon that was handed over as a bitmap brought its mask along already.
+  if (icon != nullptr && !frame_.IsTransparent() && GetIconInfo(*icon, info) && info.Mask != nullptr)
+    MaskToTransparency(*info.Mask);
+  if (metafile != nullptr) MetafileTransparency(*metafile);
 }
 
 void TFrameConversion::Import(TBitmap& bitmap) {

@@ -6,9 +6,11 @@
 // imported; a 24-bit result (redNone) is imported colour by colour, which
 // fails with "Color table overflow" past 256 colours. Any other picture is
 // drawn onto a 24-bit bitmap first (icons and metafiles), or hands itself
-// over as a bitmap (everything else). Transparent pictures end with one more
-// colour, announced by a new graphic control extension, under the pixels
-// their mask marks. Progress goes to the frame's picture ("Converting...").
+// over as a bitmap (everything else; a JPEG's decoded picture is read where
+// it is). Transparent pictures end with one more colour, announced by a new
+// graphic control extension, under the pixels their mask marks: a bitmap's
+// mask, an icon's mask, and for a metafile wherever it paints nothing.
+// Progress goes to the frame's picture ("Converting...").
 //
 // A conversion starts by resetting the frame; TGIFSubImage::Assign resets it
 // again when the conversion fails part-way.

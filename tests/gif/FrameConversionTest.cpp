@@ -14,6 +14,7 @@
 #include "tests/toolkit/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Icon.h"
 #include "toolkit/Picture.h"
 
 namespace pixolo::test {
@@ -306,6 +307,41 @@ TEST(FrameConversion, OtherPicturesAreDrawnAndAMetafileIsTransparentWherePaintsN
   picture.SetGraphic(RawBitmap(2, 1, TPixelFormat::pf8bit, PaletteOf({clRed, clWhite}), {{1, 0}}));
   Converted fromPicture(picture);
   EXPECT_EQ(PixelsOf(*fromPicture.Frame), (Bytes{1, 0}));
+}
+
+// A 2 x 2 icon of one 24-bit entry, red and green over blue and white, whose
+// AND mask marks the green pixel transparent.
+Bytes TinyIcon() {
+  Bytes ico{0, 0, 1, 0, 1, 0};  // reserved, type 1 (icon), one entry
+  Append(ico, {2, 2, 0, 0, 1, 0, 24, 0});
+  AppendWord(ico, 40 + 16 + 8);  // bytes of the entry
+  AppendWord(ico, 0);
+  AppendWord(ico, 22);  // where it starts
+  AppendWord(ico, 0);
+  // BITMAPINFOHEADER: size 40, 2 wide, 4 high (colours and mask), 1 plane, 24 bits, then zeros.
+  Append(ico, {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0});
+  Append(ico, Bytes(24, 0));
+  // Colour rows bottom-up, blue green red each, padded to 4 bytes.
+  Append(ico, {255, 0, 0, 255, 255, 255, 0, 0});
+  Append(ico, {0, 0, 255, 0, 255, 0, 0, 0});
+  // Mask rows bottom-up: nothing, then the second pixel of the top row.
+  Append(ico, {0, 0, 0, 0, 0x40, 0, 0, 0});
+  return ico;
+}
+
+TEST(FrameConversion, AnIconIsTransparentWhereItsMaskIsSet) {
+  const Bytes file = TinyIcon();
+  TIcon icon;
+  TCustomMemoryStream stream(file);
+  icon.LoadFromStream(stream);
+  Converted converted(icon);
+  ASSERT_EQ(converted.Failure, NoFailure);
+  const GiflibRead read = ThroughGiflib(*converted.Image);
+  ASSERT_EQ(read.Frames.size(), 1u);
+  EXPECT_EQ(read.Shown(0, 0, 0), clRed);
+  EXPECT_EQ(read.Shown(0, 1, 0), -1);
+  EXPECT_EQ(read.Shown(0, 0, 1), 0xFF0000);
+  EXPECT_EQ(read.Shown(0, 1, 1), clWhite);
 }
 
 TEST(FrameConversion, PicturesNoFrameCanHoldFailBeforeAllocating) {

@@ -4,6 +4,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Streams.h"
 
 namespace pixolo {
 namespace {
@@ -134,6 +135,72 @@ TEST(Bitmap, DrawLeavesOutTheTransparentColourOnlyWhenTransparent) {
     const TColor shown = transparent ? kGreen : clWhite;
     EXPECT_EQ(Colors(screen), (std::vector<TColor>{kRed, shown, shown, kBlue}));
   }
+}
+
+// A 1-bit mask from rows of bits, the leftmost pixel in the high bit.
+std::unique_ptr<TBitmap> Mask(int width, int height, std::initializer_list<std::uint8_t> rows) {
+  const std::vector<std::uint8_t> bits(rows);
+  return CreateMonoBitmap(width, height, bits.data(), 1);
+}
+
+TEST(Bitmap, AnExplicitMaskIsTheMaskAndDrawingHonoursIt) {
+  // The bottom-left colour is white; the mask leaves out the green pixel and
+  // only the first white one.
+  auto picture = MakeBitmap(TPixelFormat::pf24bit, 3, 2, {kRed, kGreen, kBlue, clWhite, kRed, clWhite});
+  auto mask = Mask(3, 2, {0x40, 0x80});
+  const TBitmap* given = mask.get();
+  picture->SetTransparencyMask(std::move(mask));
+  EXPECT_TRUE(picture->Transparent());
+  EXPECT_EQ(&picture->MaskHandle(), given);
+  picture->Canvas().SetPixel(2, 0, clWhite);  // changing pixels leaves an explicit mask alone
+  EXPECT_EQ(&picture->MaskHandle(), given);
+  EXPECT_EQ(Colors(*given), (std::vector<TColor>{clBlack, clWhite, clBlack, clWhite, clBlack, clBlack}));
+
+  const TColor back = RGB(1, 2, 3);
+  TBitmap screen(6, 4, TPixelFormat::pf32bit);
+  screen.Canvas().Brush().Color = back;
+  screen.Canvas().FillRect(Rect(0, 0, 6, 4));
+  screen.Canvas().StretchDraw(Rect(0, 0, 6, 4), *picture);  // each pixel twice each way
+  const std::vector<TColor> row0{kRed, kRed, back, back, clWhite, clWhite};
+  const std::vector<TColor> row1{back, back, kRed, kRed, clWhite, clWhite};
+  EXPECT_EQ(test::Row(screen, 0), row0);
+  EXPECT_EQ(test::Row(screen, 1), row0);
+  EXPECT_EQ(test::Row(screen, 2), row1);
+  EXPECT_EQ(test::Row(screen, 3), row1);
+
+  EXPECT_THROW(picture->SetTransparencyMask(Mask(2, 2, {0, 0})), EInvalidGraphicOperation);
+  EXPECT_THROW(picture->SetTransparencyMask(std::make_unique<TBitmap>(3, 2, TPixelFormat::pf8bit)),
+               EInvalidGraphicOperation);
+  picture->SetTransparencyMask(nullptr);  // back to the bottom-left colour
+  EXPECT_EQ(picture->TransparencyMask(), nullptr);
+  EXPECT_EQ(Colors(picture->MaskHandle()),
+            (std::vector<TColor>{clBlack, clBlack, clWhite, clWhite, clBlack, clWhite}));
+}
+
+TEST(Bitmap, AnExplicitMaskFollowsCopiesAndSizesAndGoesWithANewPicture) {
+  auto picture = MakeBitmap(TPixelFormat::pf8bit, 3, 2, {kRed, kGreen, kBlue, clWhite, kRed, kGreen});
+  picture->SetTransparencyMask(Mask(3, 2, {0xA0, 0x40}));
+  TBitmap copy;
+  copy.Assign(picture.get());
+  ASSERT_NE(copy.TransparencyMask(), nullptr);
+  EXPECT_NE(copy.TransparencyMask(), picture->TransparencyMask());
+  EXPECT_TRUE(copy.Transparent());
+  EXPECT_EQ(Colors(*copy.TransparencyMask()), Colors(*picture->TransparencyMask()));
+
+  copy.SetPixelFormat(TPixelFormat::pf24bit);
+  copy.SetSize(4, 3);  // the new column and row are opaque
+  ASSERT_NE(copy.TransparencyMask(), nullptr);
+  EXPECT_EQ(Colors(*copy.TransparencyMask()),
+            (std::vector<TColor>{clWhite, clBlack, clWhite, clBlack, clBlack, clWhite, clBlack, clBlack,
+                                 clBlack, clBlack, clBlack, clBlack}));
+
+  // A picture read into the bitmap brings its own transparency: none.
+  TMemoryStream file;
+  MakeBitmap(TPixelFormat::pf24bit, 2, 1, {kRed, kBlue})->SaveToStream(file);
+  file.SetPosition(0);
+  copy.LoadFromStream(file);
+  EXPECT_EQ(copy.TransparencyMask(), nullptr);
+  EXPECT_EQ(Colors(copy.MaskHandle()), (std::vector<TColor>{clWhite, clBlack}));
 }
 
 TEST(Bitmap, MonochromeBitmapDrawsItsOwnColourTable) {

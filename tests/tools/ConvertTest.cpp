@@ -67,22 +67,27 @@ class Convert : public ScratchTest {
   }
 };
 
-TEST_F(Convert, ABmpOfFewColoursKeepsThemExactly) {
-  const std::array<TColor, 4> colors{clRed, 0x00FF00, 0xFF0000, clWhite};
+TEST_F(Convert, APictureOfFewColoursKeepsThemExactly) {
+  // Two greys close enough to share a cell of a colour lookup's cache.
+  const std::array<TColor, 4> colors{0xF0F0F0, 0xF5F5F5, clRed, 0x00FF00};
   const std::string bmp = Quarters("quarters.bmp", 8, 6, colors);
-  for (const char* method : {"none", "octree"}) {
-    const RunResult run = Tool({"convert", Path("out.gif"), bmp, "--method", method});
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--method", "none"}}) {
+    std::vector<std::string> args{"convert", Path("out.gif"), bmp};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = Tool(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const GiflibRead read = ReadOutput(Path("out.gif"));
-    ASSERT_EQ(read.Frames.size(), 1u) << method;
+    ASSERT_EQ(read.Frames.size(), 1u);
     EXPECT_EQ(read.Width, 8);
     EXPECT_EQ(read.Height, 6);
     EXPECT_EQ(read.LoopCount, -1);  // a still picture gets no looping block
     EXPECT_EQ(read.Frames[0].Transparent, -1);
+    EXPECT_EQ(read.Frames[0].Colors.size(), 4u);  // no unused entries written
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(read.Shown(0, x, y), QuarterColour(colors, x, y, 8, 6)) << method << " " << x << "," << y;
+        EXPECT_EQ(read.Shown(0, x, y), QuarterColour(colors, x, y, 8, 6))
+            << options.size() << " " << x << "," << y;
   }
 }
 
@@ -172,6 +177,50 @@ TEST_F(Convert, EveryFrameOfAGifInputKeepsItsTiming) {
       for (int x = 0; x < ours.Width; ++x) EXPECT_EQ(read.Shown(f, x, y), input->Shown(f, x, y));
   }
   EXPECT_EQ(read.Frames[2].Delay, 10);
+}
+
+TEST_F(Convert, TransparentPicturesGetATransparentColourWhereTheyAreTransparent) {
+  if (!HaveProgram("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  // Each 16 x 12, red in the square (4, 4)-(12, 8) and transparent around it.
+  const std::vector<std::string> square{"-size", "16x12", "xc:none",           "-fill",
+                                        "red",   "-draw", "rectangle 4,4 11,7"};
+  for (const char* name : {"alpha.png", "icon.ico"}) {
+    std::vector<std::string> make{"convert"};
+    make.insert(make.end(), square.begin(), square.end());
+    make.push_back(Path(name));
+    const RunResult made = RunProgram(make, dir_);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  std::ofstream(Path("drawing.svg")) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="12">)"
+                                     << R"(<rect x="4" y="4" width="8" height="4" fill="#ff0000"/></svg>)";
+  const std::vector<std::string> inputs{Path("alpha.png"), Path("icon.ico"), Path("drawing.svg")};
+  const auto expectSquare = [](const GiflibRead& read, std::size_t frame, const std::string& what) {
+    EXPECT_GE(read.Frames[frame].Transparent, 0) << what;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= 4 && x < 12 && y >= 4 && y < 8;
+        EXPECT_EQ(read.Shown(frame, x, y), inside ? clRed : -1) << what << " " << x << "," << y;
+      }
+  };
+  for (const std::string& input : inputs) {
+    const RunResult run = Tool({"convert", Path("out.gif"), input});
+    ASSERT_EQ(run.status, 0) << input << ": " << run.err;
+    const GiflibRead read = ReadOutput(Path("out.gif"));
+    ASSERT_EQ(read.Frames.size(), 1u) << input;
+    expectSquare(read, 0, input);
+  }
+  // Together they are an animation that loops, each frame in place of the last.
+  std::vector<std::string> all{"convert", Path("all.gif")};
+  all.insert(all.end(), inputs.begin(), inputs.end());
+  const RunResult run = Tool(all);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const GiflibRead read = ReadOutput(Path("all.gif"));
+  EXPECT_EQ(read.LoopCount, 0);
+  ASSERT_EQ(read.Frames.size(), 3u);
+  for (std::size_t f = 0; f < 3; ++f) {
+    EXPECT_EQ(read.Frames[f].Disposal, DISPOSE_BACKGROUND);
+    expectSquare(read, f, inputs[f]);
+  }
 }
 
 TEST_F(Convert, BadArgumentsExitWithTwoAndAUsage) {

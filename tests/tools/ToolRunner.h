@@ -86,10 +86,12 @@ class ScratchTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+#ifdef PIXOLO_TOOL  // suites that do not run the tool use the rest
   RunResult Tool(std::vector<std::string> args) const {
     args.insert(args.begin(), PIXOLO_TOOL);
     return RunProgram(args, dir_);
   }
+#endif
 
   std::filesystem::path dir_;
 };
