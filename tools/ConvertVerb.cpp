@@ -154,6 +154,8 @@ int Convert(const Arguments& arguments) {
     progress.Show(step + "Reading...");
     try {
       const auto picture = LoadPicture(input);
+      // Reducing the colours, before the import reports its own progress.
+      progress.Show(step + gifmsg::sConverting);
       if (picture->Graphic() != nullptr) AddInput(gif, *picture->Graphic(), options, animation);
     } catch (const Exception& e) {
       progress.Finish();
