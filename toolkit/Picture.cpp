@@ -4,11 +4,13 @@
 #include <cctype>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/Filer.h"
 #include "toolkit/Icon.h"
 #include "toolkit/JPEGImage.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Metafile.h"
 #include "toolkit/PngImage.h"
+#include "toolkit/Streams.h"
 
 namespace pixolo {
 
@@ -84,6 +86,14 @@ TGraphicClass TPicture::FileFormatClass(const std::string& extension) {
   const std::string key = Lower(extension);
   for (const auto& format : FileFormats())
     if (format.Extension == key) return format.Class;
+  return nullptr;
+}
+
+TGraphicClass TPicture::GraphicClassNamed(const std::string& name) {
+  for (const auto& format : FileFormats())
+    if (format.Class->Name == name) return format.Class;
+  for (const auto& format : ClipboardFormats())
+    if (format.Class->Name == name) return format.Class;
   return nullptr;
 }
 
@@ -179,6 +189,27 @@ void TPicture::Assign(const TPersistent* source) {
   } else {
     TPersistent::Assign(source);
   }
+}
+
+void TPicture::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+      graphic_ != nullptr);
+}
+
+void TPicture::ReadData(TStream& stream) {
+  const std::string name = ReadShortString(stream);
+  const TGraphicClass graphicClass = GraphicClassNamed(name);
+  if (graphicClass == nullptr)
+    throw EReadError(FailureKind::ClassNotFound, Format(msg::SClassNotFound, name.c_str()));
+  auto fresh = graphicClass->Create();
+  fresh->ReadData(stream);
+  SetGraphic(std::move(fresh));
+}
+
+void TPicture::WriteData(TStream& stream) {
+  WriteShortString(stream, graphic_->ClassName());
+  graphic_->WriteData(stream);
 }
 
 void TPicture::AssignTo(TPersistent* dest) const {
