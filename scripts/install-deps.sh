@@ -9,6 +9,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
+  # the orientation cameras write into JPEG files (EXIF), for the viewer
+  libexif-dev
   # independent decoders and writers the tests compare against
   libjpeg-turbo-progs imagemagick gifsicle
 )

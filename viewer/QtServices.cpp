@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSettings>
 #include <QUrl>
 #include <memory>
 
 #include "toolkit/Exceptions.h"
 #include "viewer/DialogFilter.h"
+#include "viewer/PictureInfoDialog.h"
 #include "viewer/PicturePreview.h"
 #include "viewer/ShellCopy.h"
 #include "viewer/Texts.h"
@@ -136,6 +138,33 @@ void TQtServices::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(txt::SApplicationTitle),
                   QString::fromUtf8(text.c_str()), QMessageBox::Ok, owner_);
   box.exec();
+}
+
+void TQtServices::ShowPictureInfo(const TPictureFacts& facts) {
+  TPictureInfoDialog dialog(facts, owner_);
+  dialog.exec();
+}
+
+void TQtServices::ShowHelp(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(txt::SHelpTitle),
+                  QString::fromUtf8(text.c_str()), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+namespace {
+
+QSettings UserSettings() {
+  return QSettings(QString::fromUtf8(settings::Organization), QString::fromUtf8(settings::Application));
+}
+
+}  // namespace
+
+std::string TQtServices::LoadWindowGeometry() {
+  return UserSettings().value(QString::fromUtf8(settings::GeometryKey)).toByteArray().toStdString();
+}
+
+void TQtServices::SaveWindowGeometry(const std::string& geometry) {
+  UserSettings().setValue(QString::fromUtf8(settings::GeometryKey), QByteArray::fromStdString(geometry));
 }
 
 }  // namespace pixolo

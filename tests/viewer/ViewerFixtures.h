@@ -11,6 +11,7 @@
 
 #include "toolkit/Graphic.h"
 #include "toolkit/Types.h"
+#include "viewer/PictureFacts.h"
 #include "viewer/ShellCopy.h"
 #include "viewer/ViewerServices.h"
 
@@ -93,11 +94,19 @@ class TFakeServices : public TViewerServices {
   std::vector<std::string> Urls;
   std::vector<std::string> Errors;
 
+  std::vector<TPictureFacts> Infos;
+  std::vector<std::string> Helps;
+  std::string Geometry;  // what the next window finds, and the last one kept
+
   bool ExecuteOpenDialog(TFileDialog& dialog) override;
   bool ExecuteSaveDialog(TFileDialog& dialog) override;
   void CopyFile(const TFileOperation& operation) override;
   void OpenUrl(const std::string& url) override { Urls.push_back(url); }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
+  void ShowPictureInfo(const TPictureFacts& facts) override { Infos.push_back(facts); }
+  void ShowHelp(const std::string& text) override { Helps.push_back(text); }
+  std::string LoadWindowGeometry() override { return Geometry; }
+  void SaveWindowGeometry(const std::string& geometry) override { Geometry = geometry; }
 
  private:
   static bool Answer(std::deque<std::optional<std::string>>& answers, TFileDialog& dialog);
