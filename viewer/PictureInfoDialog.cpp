@@ -5,14 +5,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "viewer/Texts.h"
 
 namespace pixolo {
 
 namespace {
+
+constexpr int kMinimumWidth = 480;
+constexpr int kHeightWithFrames = 520;
 
 QString Text(const std::string& utf8) {
   return QString::fromUtf8(utf8.c_str());
@@ -52,7 +57,12 @@ TPictureInfoDialog::TPictureInfoDialog(const TPictureFacts& facts, QWidget* pare
     layout->addWidget(new QLabel(QString::fromUtf8(txt::SInfoFrames), this));
     frames_ = FrameTableOf(facts, this);
     layout->addWidget(frames_, 1);
-    resize(640, 420);
+    // Wide enough for every column, and tall enough for some rows.
+    const int tableWidth = frames_->horizontalHeader()->length() + 2 * frames_->frameWidth() +
+                           frames_->verticalScrollBar()->sizeHint().width();
+    resize(std::max(kMinimumWidth,
+                    tableWidth + layout->contentsMargins().left() + layout->contentsMargins().right()),
+           kHeightWithFrames);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8(txt::SInfoClose));

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -532,6 +533,7 @@ void TGifForm::FullScreenClick(QObject*) {
     }
     fullScreen_ = true;
     wasMaximized_ = isMaximized();
+    geometryBeforeFullScreen_ = saveGeometry();
     colorBeforeFullScreen_ = ScrollBox->Color();
     zoomBeforeFullScreen_ = view_->Zoom();
     ToolBar->hide();
@@ -539,6 +541,8 @@ void TGifForm::FullScreenClick(QObject*) {
     ScrollBox->SetColor(clBlack);
     view_->SetCentred(true);
     showFullScreen();
+    // A desktop without a window manager does not enlarge the window itself.
+    if (QScreen* shown = screen()) setGeometry(shown->geometry());
     view_->Fit();
     actions_.LeaveFullScreen = true;
     ApplyActionStates();
@@ -549,10 +553,12 @@ void TGifForm::LeaveFullScreenClick(QObject*) {
   Guarded([this] {
     if (!fullScreen_) return;
     fullScreen_ = false;
-    if (wasMaximized_)
+    if (wasMaximized_) {
       showMaximized();
-    else
+    } else {
       showNormal();
+      restoreGeometry(geometryBeforeFullScreen_);
+    }
     ToolBar->show();
     StatusBar->show();
     view_->SetCentred(false);

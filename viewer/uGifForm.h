@@ -23,6 +23,7 @@
 // handler is shown in the application's error box and the window goes on.
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -200,6 +201,7 @@ class TGifForm : public QMainWindow {
   // Full screen, and what it replaced.
   bool fullScreen_ = false;
   bool wasMaximized_ = false;
+  QByteArray geometryBeforeFullScreen_;
   TColor colorBeforeFullScreen_ = clWhite;
   TZoom zoomBeforeFullScreen_;
 };

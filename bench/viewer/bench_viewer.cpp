@@ -48,16 +48,10 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "pixolo-bench-viewer";
-  static char* argv[] = {name, nullptr};
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication application(argc, argv);
-  // GIFs load through the picture container; painters hand over to Qt's loop.
-  static const pixolo::TGIFUnit gifUnit;
-  static const pixolo::TQtThreadBinding threadBinding;
-  return application;
+// The application object and what the viewer's main starts with it live in
+// main below, for the whole run.
+void Application() {
+  if (QCoreApplication::instance() == nullptr) throw std::logic_error("the benchmarks run from main");
 }
 
 // Two photo-like JPEGs of 4000 x 3000 in a folder of their own, made once.
@@ -294,3 +288,17 @@ void BM_ZoomedAnimationRepaint(benchmark::State& state) {
 BENCHMARK(BM_ZoomedAnimationRepaint)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// As the viewer's main: the application object, the GIF unit and the threads'
+// binding to Qt's event loop around the benchmarks, torn down in order.
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  const pixolo::TGIFUnit gifUnit;
+  const pixolo::TQtThreadBinding threadBinding;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

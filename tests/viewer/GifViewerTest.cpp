@@ -415,6 +415,37 @@ TEST_F(GifViewerTest, SteppingAHeldAnimationShowsTheFramesTheRenderToolMakes) {
   EXPECT_TRUE(services_.Errors.empty());
 }
 
+// Zoomed in, only part of an animation is in view when its painter starts; the
+// background it keeps under transparent pixels is the window's everywhere,
+// also where the picture comes into view only later.
+TEST_F(GifViewerTest, AZoomedAnimationShowsTheBackgroundWhereverItComesIntoView) {
+  TGifLayout layout{300, 200, test::BasicColors(), 0, {}};
+  for (int i = 0; i < 2; ++i) {
+    test::Bytes pixels = test::Solid(300, 200, 1 + i);
+    for (int y = 0; y < 200; ++y)
+      pixels[static_cast<std::size_t>(y) * 300 + 299] = 7;  // the last column clear
+    layout.Frames.push_back(test::Frame(0, 0, 300, 200, pixels).WithDelay(100).WithTransparent(7));
+  }
+  WriteGif("wide.gif", layout);
+  // Zoomed to 400 % before the first paint.
+  auto form = std::make_unique<TGifForm>(services_, std::vector<std::string>{folder_.File("wide.gif")});
+  form->resize(400, 300);
+  for (int i = 0; i < 4; ++i) form->ZoomInClick(form.get());
+  ASSERT_EQ(form->theImage->size(), QSize(1200, 800));
+  ASSERT_EQ(GifOf(*form)->ScreenBitmap(), nullptr);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->theImage->repaint();
+  ASSERT_NE(GifOf(*form)->ScreenBitmap(), nullptr) << "the animation has started";
+  EXPECT_LT(form->theImage->BackBufferOrigin().x() + form->theImage->BackBuffer().Width(), 1196);
+  form->ScrollBox->ScrollTo(QPoint(1200, 0), QPoint(form->ScrollBox->viewport()->width(), 0));
+  form->theImage->repaint();
+  const QPoint origin = form->theImage->BackBufferOrigin();
+  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(1198 - origin.x(), 10 - origin.y()), clWhite);
+  EXPECT_NE(form->theImage->BackBuffer().PixelColor(1190 - origin.x(), 10 - origin.y()), clWhite);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
 TEST_F(GifViewerTest, SpeedKeysHalveDoubleAndResetThePace) {
   WriteGif("anim.gif", Animation(4, 10));
   WriteGif("still.gif", Animation(1, 10));
