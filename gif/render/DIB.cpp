@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "gif/model/GIFException.h"
-#include "gif/render/RenderMessages.h"
+#include "gif/model/GIFMessages.h"
 #include "toolkit/Messages.h"
 #include "toolkit/PixelRows.h"
 
@@ -73,9 +73,9 @@ TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format, int width, int heig
       dibWidth_(width),
       dibHeight_(height) {
   if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit)
-    RaiseGIFError(gifmsg::sUnsupportedPixelFormat);
+    RaiseGIFError(FailureKind::GIFUnsupportedPixelFormat);
   // Negative sizes are refused too: rows would be addressed outside the memory.
-  if (width <= 0 || height <= 0) RaiseGIFError(gifmsg::sInvalidDimensions);
+  if (width <= 0 || height <= 0) RaiseGIFError(FailureKind::GIFInvalidDimensions);
 }
 
 TDIBWriter::~TDIBWriter() {
@@ -127,15 +127,16 @@ void TDIBWriter::AllocateDIB() {
   try {
     fresh->Recreate(dibWidth_, dibHeight_, DIBFormat(), std::move(table));
   } catch (const EOutOfMemory&) {
-    throw EOutOfMemory(gifmsg::sDIBAllocationFailed);
+    throw EOutOfMemory(FailureKind::GIFDIBAllocationFailed, gifmsg::sDIBAllocationFailed);
   }
   pixels_ = std::move(fresh);
 }
 
 std::uint8_t* TDIBWriter::RowPointer(int row) {
   EnsureDIB();
-  if (pixels_ == nullptr) RaiseGIFError(gifmsg::sNoDIB);
-  if (row < 0 || row >= dibHeight_) throw EInvalidGraphicOperation(msg::SScanLine);
+  if (pixels_ == nullptr) RaiseGIFError(FailureKind::GIFNoDIB);
+  if (row < 0 || row >= dibHeight_)
+    throw EInvalidGraphicOperation(FailureKind::ScanLineRange, msg::SScanLine);
   return pixels_->ScanLine(row);
 }
 
