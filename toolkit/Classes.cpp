@@ -26,6 +26,8 @@ void TPersistent::Assign(const TPersistent* source) {
   }
 }
 
+void TPersistent::DefineProperties(TFiler&) {}
+
 void TPersistent::AssignTo(TPersistent* dest) const {
   if (dest == nullptr) RaiseAssignError(ClassName(), "nil");
   dest->AssignError(this);

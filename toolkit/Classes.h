@@ -10,6 +10,8 @@
 
 namespace pixolo {
 
+class TFiler;
+
 class TObject {
  public:
   TObject() = default;
@@ -36,6 +38,9 @@ class TPersistent : public TObject {
   // Copies Source into this object. The base asks Source to do it (AssignTo)
   // and fails with the assignment error when neither side knows how.
   virtual void Assign(const TPersistent* source);
+  // Names the properties the object keeps in a form stream (Filer.h); the
+  // base keeps none.
+  virtual void DefineProperties(TFiler& filer);
 
  protected:
   virtual void AssignTo(TPersistent* dest) const;

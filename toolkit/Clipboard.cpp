@@ -1,7 +1,12 @@
 #include "toolkit/Clipboard.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+
+#include "toolkit/Graphic.h"
+#include "toolkit/Messages.h"
+#include "toolkit/Picture.h"
 
 namespace pixolo {
 
@@ -36,6 +41,44 @@ THandle TClipboard::GetAsHandle(TClipboardFormat format) const {
 
 bool TClipboard::HasFormat(TClipboardFormat format) const {
   return GetAsHandle(format) != nullptr;
+}
+
+namespace {
+
+// A palette travels as its entries, four bytes each.
+THandle PaletteBlock(const HPALETTE& palette) {
+  const auto entries = palette->Entries();
+  auto block = std::make_shared<TMemoryBlock>(entries.size() * sizeof(TPaletteEntry));
+  std::memcpy(block->data(), entries.data(), block->size());
+  return block;
+}
+
+HPALETTE PaletteOfBlock(const THandle& block) {
+  if (!block) return nullptr;
+  std::vector<TPaletteEntry> entries(block->size() / sizeof(TPaletteEntry));
+  std::memcpy(entries.data(), block->data(), entries.size() * sizeof(TPaletteEntry));
+  return CreatePalette(entries);
+}
+
+}  // namespace
+
+void TClipboard::Assign(TGraphic& graphic) {
+  Clear();
+  TClipboardFormat format = 0;
+  THandle data;
+  HPALETTE palette;
+  graphic.SaveToClipboardFormat(format, data, palette);
+  if (data) SetAsHandle(format, std::move(data));
+  if (palette) SetAsHandle(CF_PALETTE, PaletteBlock(palette));
+}
+
+void TClipboard::AssignTo(TPicture& picture) const {
+  for (const auto& item : items_) {
+    if (!TPicture::SupportsClipboardFormat(item.Format)) continue;
+    picture.LoadFromClipboardFormat(item.Format, item.Data, PaletteOfBlock(GetAsHandle(CF_PALETTE)));
+    return;
+  }
+  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
 }
 
 TClipboard& Clipboard() {

@@ -10,6 +10,9 @@
 
 namespace pixolo {
 
+class TGraphic;
+class TPicture;
+
 using TClipboardFormat = std::uint16_t;
 
 inline constexpr TClipboardFormat CF_BITMAP = 2;
@@ -30,6 +33,16 @@ class TClipboard {
   // The data of a format, or nullptr.
   THandle GetAsHandle(TClipboardFormat format) const;
   bool HasFormat(TClipboardFormat format) const;
+
+  // Copy: empties the clipboard and lets the picture put itself there in the
+  // format it chooses (a picture may add further formats of its own while it
+  // does); its palette goes under CF_PALETTE. Formats stay in the order they
+  // were put, so the picture's own formats come before the one it answers with.
+  void Assign(TGraphic& graphic);
+  // Paste: the first format on the clipboard that a registered picture class
+  // reads becomes the picture ("Format der Zwischenablage wird nicht
+  // unterstützt" when there is none).
+  void AssignTo(TPicture& picture) const;
 
  private:
   struct Item {

@@ -1,5 +1,6 @@
 #include "toolkit/Graphic.h"
 
+#include "toolkit/Filer.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Streams.h"
 
@@ -8,6 +9,12 @@ namespace pixolo {
 void TGraphic::Changed(TObject*) {
   modified_ = true;
   if (OnChange) OnChange(this);
+}
+
+void TGraphic::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+      !Empty());
 }
 
 bool TGraphic::Equals(const TGraphic* graphic) const {

@@ -27,7 +27,9 @@ class TGraphic : public TPersistent {
   TGraphic() = default;
 
   // --- virtual operations, in the order of their slots ----------------------
-  // (AssignTo, DefineProperties and Assign come from TPersistent.)
+  // (AssignTo and Assign come from TPersistent.)
+  // A picture that is not empty keeps itself as the binary property "Data".
+  void DefineProperties(TFiler& filer) override;
   virtual void Changed(TObject* sender);
   virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
   virtual bool Equals(const TGraphic* graphic) const;

@@ -21,5 +21,8 @@ inline constexpr const char* SWriteError = "Stream-Schreibfehler";
 inline constexpr const char* SOperationAborted = "Vorgang abgebrochen";
 inline constexpr const char* SInvalidGraphicOperation = "Ungültige Grafikoperation";
 inline constexpr const char* SNoCanvasTarget = "Zeichenfläche ist nicht verfügbar";
+inline constexpr const char* SUnknownProperty = "Eigenschaft %s existiert nicht";
+inline constexpr const char* SInvalidPropertyValue = "Ungültiger Eigenschaftswert";
+inline constexpr const char* SClassNotFound = "Klasse %s nicht gefunden";
 
 }  // namespace pixolo::msg

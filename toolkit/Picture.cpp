@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/Filer.h"
 #include "toolkit/JPEGImage.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Streams.h"
@@ -128,6 +129,14 @@ TGraphicClass TPicture::FileFormatClass(const std::string& extension) {
   return nullptr;
 }
 
+TGraphicClass TPicture::GraphicClassNamed(const std::string& name) {
+  for (const auto& format : FileFormats())
+    if (format.Class->Name == name) return format.Class;
+  for (const auto& format : ClipboardFormats())
+    if (format.Class->Name == name) return format.Class;
+  return nullptr;
+}
+
 std::string TPicture::GraphicFilter() {
   // Registration order, oldest first, reads best in a dialog.
   std::vector<FileFormat> formats(FileFormats().rbegin(), FileFormats().rend());
@@ -238,6 +247,26 @@ void TPicture::Assign(const TPersistent* source) {
   } else {
     TPersistent::Assign(source);
   }
+}
+
+void TPicture::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+      graphic_ != nullptr);
+}
+
+void TPicture::ReadData(TStream& stream) {
+  const std::string name = ReadShortString(stream);
+  const TGraphicClass graphicClass = GraphicClassNamed(name);
+  if (graphicClass == nullptr) throw EReadError(Format(msg::SClassNotFound, name.c_str()));
+  auto fresh = graphicClass->Create();
+  fresh->ReadData(stream);
+  SetGraphic(std::move(fresh));
+}
+
+void TPicture::WriteData(TStream& stream) {
+  WriteShortString(stream, graphic_->ClassName());
+  graphic_->WriteData(stream);
 }
 
 void TPicture::AssignTo(TPersistent* dest) const {

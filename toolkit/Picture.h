@@ -52,6 +52,11 @@ class TPicture : public TPersistent {
   void SaveToClipboardFormat(TClipboardFormat& format, THandle& data, HPALETTE& palette);
 
   void Assign(const TPersistent* source) override;
+  // Keeps its picture as the binary property "Data": the class name (a length
+  // byte and the name) and then the picture's own form data. Reading it back
+  // creates a picture of the registered class of that name ("Klasse %s nicht
+  // gefunden" when there is none).
+  void DefineProperties(TFiler& filer) override;
 
   TNotifyEvent OnChange;
   TProgressEvent OnProgress;
@@ -64,6 +69,8 @@ class TPicture : public TPersistent {
   static bool SupportsClipboardFormat(TClipboardFormat format);
   // The class registered for an extension (without dot, any case), or nullptr.
   static TGraphicClass FileFormatClass(const std::string& extension);
+  // The registered class of that name (file or clipboard registration), or nullptr.
+  static TGraphicClass GraphicClassNamed(const std::string& name);
   // Dialog filter text: "Alle (*.a;*.b)|*.a;*.b|Desc A (*.a)|*.a|...".
   static std::string GraphicFilter();
 
@@ -72,6 +79,8 @@ class TPicture : public TPersistent {
 
  private:
   void Attach(std::unique_ptr<TGraphic> graphic);
+  void ReadData(TStream& stream);
+  void WriteData(TStream& stream);
   void Changed(TObject* sender);
 
   std::unique_ptr<TGraphic> graphic_;

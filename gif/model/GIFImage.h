@@ -39,6 +39,11 @@ class TGIFImage : public TGraphic {
   ~TGIFImage() override;
 
   // --- TGraphic -------------------------------------------------------------------
+  // From another GIF: a copy of its header, frames and drawing settings
+  // (progress "Copying..."). From any other picture: one frame converted from
+  // it; a picture that cannot be converted fails with the assignment error.
+  // None empties the picture. A failure leaves the picture empty.
+  void Assign(const TPersistent* source) override;
   void Draw(TCanvas& canvas, const TRect& rect) override;
   // Only this very object equals it.
   bool Equals(const TGraphic* graphic) const override;
@@ -51,6 +56,13 @@ class TGIFImage : public TGraphic {
   void SetWidth(int value) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  // The GIF clipboard format (CF_GIF) is read as a GIF file, CF_BITMAP as a
+  // bitmap that becomes the only frame. Without data the clipboard's own data
+  // of the format is taken.
+  void LoadFromClipboardFormat(TClipboardFormat format, THandle data, HPALETTE palette) override;
+  // Answers frame 0 as a plain bitmap (CF_BITMAP) and puts the whole GIF on
+  // the clipboard under CF_GIF as well. An empty picture answers nothing.
+  void SaveToClipboardFormat(TClipboardFormat& format, THandle& data, HPALETTE& palette) override;
   // Hands a warning to OnGIFWarning when a handler is set.
   virtual void ReportWarning(TObject* sender, int severity, const std::string& message);
 
@@ -60,6 +72,11 @@ class TGIFImage : public TGraphic {
   TGIFVersion RequiredVersion() const;
   // Appends a frame made for this picture; returns its index.
   int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+  // Appends a new frame converted from a picture, or a copy of a frame (the
+  // list owns its frames, so one given by pointer is copied); anything else
+  // fails with "Object type not supported for operation". A failed conversion
+  // leaves the picture as it was.
+  int AddFrame(const TPersistent& item);
   TGIFImageList& FrameList() { return *frameList_; }
   const TGIFImageList& FrameList() const { return *frameList_; }
   TGIFHeader& Header() { return *header_; }
@@ -131,6 +148,9 @@ class TGIFImage : public TGraphic {
 
  private:
   void ReadImage(TStream& stream);
+  void AssignImage(const TGIFImage& source);
+  void AssignGraphic(const TGraphic& source);
+  void CopyFrames(const TGIFImage& source);
   // Clears the picture reference of every painter still listed, so that a
   // synchronous run further up the call stack leaves the picture alone.
   void DetachPainters();

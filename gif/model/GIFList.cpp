@@ -30,6 +30,11 @@ int TGIFList::Append(std::unique_ptr<TGIFItem> item) {
   return ItemCount() - 1;
 }
 
+void TGIFList::Insert(int index, std::unique_ptr<TGIFItem> item) {
+  if (index < 0 || index > ItemCount()) RaiseListIndexError(index);
+  itemList_.insert(itemList_.begin() + index, std::move(item));
+}
+
 void TGIFList::DeleteAt(int index) {
   if (index < 0 || index >= ItemCount()) RaiseListIndexError(index);
   // Out of the list before it dies: its destructor looks for itself in here.

@@ -35,6 +35,9 @@ class TGIFList : public TPersistent {
 
   // Takes ownership; returns the item's index.
   int Append(std::unique_ptr<TGIFItem> item);
+  // Takes ownership; the item gets the index (0 .. ItemCount, else the list
+  // index error) and those behind it move up by one.
+  void Insert(int index, std::unique_ptr<TGIFItem> item);
   // Removes the item from the list, then frees it.
   void DeleteAt(int index);
   // Removes the item without freeing it: the caller owns it from now on.

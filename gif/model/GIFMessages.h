@@ -47,5 +47,7 @@ inline constexpr const char* sNoDIB = "Image has no DIB";
 // Progress messages.
 inline constexpr const char* sLoading = "Loading...";
 inline constexpr const char* sSaving = "Saving...";
+inline constexpr const char* sConverting = "Converting...";
+inline constexpr const char* sCopying = "Copying...";
 
 }  // namespace pixolo::gifmsg

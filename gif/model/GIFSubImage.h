@@ -44,6 +44,12 @@ class TGIFSubImage : public TGIFItem {
   explicit TGIFSubImage(TGIFImage* ownerImage);
   ~TGIFSubImage() override;
 
+  // None resets the frame. Another frame is copied (a frame of another
+  // picture that uses its picture's global table takes that table as its
+  // local one); a bitmap, any other picture or a picture container's picture
+  // is converted into this frame (gif/write). A failure leaves the frame reset.
+  void Assign(const TPersistent* source) override;
+
   TGIFVersion RequiredVersion() const override;
   // Writing side: extensions, descriptor, local table, encoded pixels.
   void SaveToStream(TStream& stream) override;
@@ -128,6 +134,10 @@ class TGIFSubImage : public TGIFItem {
   TBitmap* RenderedBitmap();
   bool MaskAvailable();
   void FreshBitmap();
+  // A copy of the frame's bitmap, or none when it is not built.
+  TBitmapHandle CopyBitmap() const;
+  // Makes bitmap the frame's bitmap (it replaces one built before).
+  void AdoptBitmap(TBitmapHandle bitmap);
   void DrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
   void StretchDrawFrame(TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
   TRect ScaledFrameRect(const TRect& rect) const;
@@ -142,6 +152,10 @@ class TGIFSubImage : public TGIFItem {
   };
 
   void StoreBounds(int left, int top, int width, int height);
+  void AssignFrame(const TGIFSubImage& source);
+  // The source frame shows colours of its picture's global table, and this
+  // frame's picture has no such table.
+  bool UsesOtherGlobalColors(const TGIFSubImage& source) const;
   // The frame's bitmap (gif/render): the indexes as they stand, or dithered to
   // the colour cube for palette displays. Each builds the mask in the same
   // pass when it is outdated.

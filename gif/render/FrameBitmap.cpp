@@ -58,6 +58,19 @@ void TGIFSubImage::FreshBitmap() {
   frameBitmap_ = std::make_unique<TBitmap>();
 }
 
+TBitmapHandle TGIFSubImage::CopyBitmap() const {
+  auto lock = LockCaches(OwnerImage());
+  if (frameBitmap_ == nullptr) return nullptr;
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(frameBitmap_.get());
+  return copy;
+}
+
+void TGIFSubImage::AdoptBitmap(TBitmapHandle bitmap) {
+  auto lock = LockCaches(OwnerImage());
+  frameBitmap_ = std::move(bitmap);
+}
+
 TBitmap* TGIFSubImage::RenderedBitmap() {
   TGIFImage* image = OwnerImage();
   bool announceChange = false;

@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -142,6 +143,75 @@ inline std::optional<std::vector<std::vector<std::uint8_t>>> DecodeWithGiflib(co
   }
   DGifCloseFile(gif, &error);
   return frames;
+}
+
+// A GIF as giflib reads it, with what a viewer needs of each frame: its
+// colours (local table, else global), transparency, delay and disposal.
+struct GiflibRead {
+  int Width = 0, Height = 0;
+  int LoopCount = -1;  // -1: no looping block
+  struct Frame {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<std::uint8_t> Pixels;
+    std::vector<std::array<std::uint8_t, 3>> Colors;  // red, green, blue
+    int Transparent = -1;
+    int Delay = -1;  // -1: no graphic control block
+    int Disposal = 0;
+  };
+  std::vector<Frame> Frames;
+
+  // The colour a frame's pixel shows; -1 where it is transparent.
+  long Shown(std::size_t frame, int x, int y) const {
+    const Frame& f = Frames[frame];
+    const int index = f.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.Width) +
+                               static_cast<std::size_t>(x)];
+    if (index == f.Transparent) return -1;
+    const auto& c = f.Colors.at(static_cast<std::size_t>(index));
+    return c[0] | (c[1] << 8) | (c[2] << 16);
+  }
+};
+
+inline std::optional<GiflibRead> ReadWithGiflib(const std::uint8_t* data, std::size_t size) {
+  detail::ReadCursor cursor{data, size, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&cursor, detail::ReadFromMemory, &error);
+  if (gif == nullptr) return std::nullopt;
+  std::optional<GiflibRead> read;
+  if (DGifSlurp(gif) == GIF_OK) {
+    read.emplace();
+    read->Width = gif->SWidth;
+    read->Height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      GiflibRead::Frame frame{image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
+                              image.ImageDesc.Height, {}, {}, -1, -1, 0};
+      frame.Pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(frame.Width) *
+                                                                   static_cast<std::size_t>(frame.Height));
+      const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+      for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
+        frame.Colors.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
+      GraphicsControlBlock control;
+      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+        frame.Transparent = control.TransparentColor;
+        frame.Delay = control.DelayTime;
+        frame.Disposal = control.DisposalMode;
+      }
+      for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+        const ExtensionBlock& block = image.ExtensionBlocks[e];
+        const ExtensionBlock& next = image.ExtensionBlocks[e + 1];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount >= 3 && next.Bytes[0] == 1)
+          read->LoopCount = next.Bytes[1] | (next.Bytes[2] << 8);
+      }
+      read->Frames.push_back(std::move(frame));
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return read;
+}
+
+inline std::optional<GiflibRead> ReadWithGiflib(const std::vector<std::uint8_t>& file) {
+  return ReadWithGiflib(file.data(), file.size());
 }
 
 // --- pictures to encode ------------------------------------------------------------

@@ -1,0 +1,171 @@
+// `pixolo-tool convert OUT.gif IN... [options]`: a GIF made of pictures.
+//
+// Every input the picture container opens becomes a frame (every frame of a
+// GIF input); the logical screen is as large as the largest input, each frame
+// at its top-left corner. With more than one frame the result is an
+// animation: each frame gets a delay and the first one the looping block.
+// Frames made from other pictures replace the one before them (disposal
+// "restore background"), so transparent inputs do not show through each
+// other; frames of a GIF input keep their own timing and disposal.
+//
+// Bad arguments exit with status 2 and a usage message, an input that cannot
+// be read with status 1 and `error: MESSAGE`; OUT.gif is written only when
+// everything succeeded (see ReplacingFile.h).
+#include <array>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gif/GIFImage.h"
+#include "tools/ConvertOptions.h"
+#include "tools/ProgressLine.h"
+#include "tools/ReplacingFile.h"
+#include "tools/Verbs.h"
+
+namespace pixolo::tool {
+
+namespace {
+
+// Ten frames a second for pictures that bring no timing of their own.
+constexpr int kDefaultDelay = 10;
+
+struct Animation {
+  // For each frame: whether it came from a GIF input (and keeps its timing).
+  std::vector<bool> FromGif;
+  std::optional<int> InputLoop;
+};
+
+void GrowScreen(TGIFImage& gif, int width, int height) {
+  // Sized before the frames arrive, so that no frame overflows it.
+  if (width > gif.Width()) gif.SetWidth(width);
+  if (height > gif.Height()) gif.SetHeight(height);
+}
+
+std::optional<int> LoopCountOf(TGIFImage& gif) {
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
+    TGIFExtensionList& blocks = gif.FrameList().FrameAt(i)->ExtensionBlocks();
+    for (int e = 0; e < blocks.ItemCount(); ++e)
+      if (const auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(blocks.ExtensionAt(e))) return loop->LoopCount();
+  }
+  return std::nullopt;
+}
+
+// A reduction answers a full 256-entry table whatever it used; the colours
+// past the last one a pixel shows only make the file and its codes larger.
+void DropUnusedTail(TGIFSubImage& frame) {
+  TGIFLocalColorMap& colors = frame.LocalColors();
+  if (frame.IsEmpty() || colors.EntryCount() == 0) return;
+  std::array<bool, kMaxColors> used{};
+  for (const std::uint8_t pixel : frame.PixelSpan()) used[pixel] = true;
+  if (frame.IsTransparent() && frame.GraphicControl() != nullptr)
+    used[frame.GraphicControl()->TransparentIndex()] = true;
+  int keep = colors.EntryCount();
+  while (keep > 1 && !used[static_cast<std::size_t>(keep - 1)]) --keep;
+  while (colors.EntryCount() > keep) colors.RemoveColor(colors.EntryCount() - 1);
+}
+
+void AddInput(TGIFImage& gif, TGraphic& picture, Animation& animation) {
+  GrowScreen(gif, picture.Width(), picture.Height());
+  auto* source = dynamic_cast<TGIFImage*>(&picture);
+  if (source == nullptr) {
+    DropUnusedTail(*gif.FrameList().FrameAt(gif.AddFrame(picture)));
+    animation.FromGif.push_back(false);
+    return;
+  }
+  if (!animation.InputLoop) animation.InputLoop = LoopCountOf(*source);
+  for (int i = 0; i < source->FrameList().ItemCount(); ++i) {
+    gif.AddFrame(*source->FrameList().FrameAt(i));
+    animation.FromGif.push_back(true);
+  }
+}
+
+void RemoveLoopBlocks(TGIFImage& gif) {
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
+    TGIFExtensionList& blocks = gif.FrameList().FrameAt(i)->ExtensionBlocks();
+    for (int e = blocks.ItemCount() - 1; e >= 0; --e)
+      if (dynamic_cast<TGIFAppExtNSLoop*>(blocks.ExtensionAt(e)) != nullptr) blocks.DeleteAt(e);
+  }
+}
+
+void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& animation) {
+  int shown = 0;
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i)
+    shown += gif.FrameList().FrameAt(i)->IsEmpty() ? 0 : 1;
+  if (shown < 2) return;
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
+    TGIFSubImage& frame = *gif.FrameList().FrameAt(i);
+    if (frame.IsEmpty()) continue;
+    const bool fromGif = animation.FromGif[static_cast<std::size_t>(i)];
+    TGIFGraphicControlExtension* control = frame.GraphicControl();
+    const bool timed = control != nullptr && fromGif;
+    if (control == nullptr) {
+      auto created = std::make_unique<TGIFGraphicControlExtension>(&frame);
+      control = created.get();
+      frame.ExtensionBlocks().Append(std::move(created));
+    }
+    if (options.Delay || !timed)
+      control->SetFrameDelay(static_cast<std::uint16_t>(options.Delay.value_or(kDefaultDelay)));
+    if (!fromGif) control->SetFrameDisposal(fdRestoreBackground);
+  }
+  RemoveLoopBlocks(gif);
+  TGIFSubImage& first = *gif.FrameList().FrameAt(0);
+  auto loop = std::make_unique<TGIFAppExtNSLoop>(&first);
+  loop->SetLoopCount(static_cast<std::uint16_t>(options.Loop.value_or(animation.InputLoop.value_or(0))));
+  first.ExtensionBlocks().Insert(0, std::move(loop));
+}
+
+// The input's name goes in front of a message that does not name it already.
+[[noreturn]] void FailWithInput(const std::string& input, const Exception& failure) {
+  if (failure.Message().find(input) != std::string::npos) failure.Rethrow();
+  throw Exception(input + ": " + failure.Message());
+}
+
+int Convert(const Arguments& arguments) {
+  ConvertOptions options;
+  try {
+    options = ParseConvertOptions(arguments);
+  } catch (const ConvertArgumentError& e) {
+    std::cerr << "error: " << e.what() << "\nusage: pixolo-tool " << kConvertUsage << "\n"
+              << ConvertChoices();
+    return 2;
+  }
+  TProgressLine progress;
+  TGIFImage gif;
+  gif.ReductionMethod = options.Method;
+  gif.DitherKind = options.Dither;
+  gif.ReductionBitCount = options.Bits;
+  gif.EncoderKind = options.Encoder;
+  std::string step;
+  gif.OnProgress = [&](TObject*, TProgressStage, std::uint8_t percent, bool, const TRect&,
+                       const std::string& msg) { progress.Show(step + msg, percent); };
+  Animation animation;
+  const std::size_t count = options.Inputs.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& input = options.Inputs[i];
+    step = input + ": ";
+    if (count > 1) step.insert(0, Format("[%d/%d] ", static_cast<int>(i + 1), static_cast<int>(count)));
+    progress.Show(step + "Reading...");
+    try {
+      const auto picture = LoadPicture(input);
+      if (picture->Graphic() != nullptr) AddInput(gif, *picture->Graphic(), animation);
+    } catch (const Exception& e) {
+      progress.Finish();
+      FailWithInput(input, e);
+    }
+  }
+  Animate(gif, options, animation);
+  step = options.Output + ": ";
+  TReplacingFile out(options.Output);
+  gif.SaveToStream(out);
+  out.Commit();
+  progress.Finish();
+  return 0;
+}
+
+const VerbRegistration kConvert{{"convert", kConvertUsage, Convert}};
+
+}  // namespace
+
+}  // namespace pixolo::tool
