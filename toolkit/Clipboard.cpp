@@ -78,7 +78,7 @@ void TClipboard::AssignTo(TPicture& picture) const {
     picture.LoadFromClipboardFormat(item.Format, item.Data, PaletteOfBlock(GetAsHandle(CF_PALETTE)));
     return;
   }
-  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
 }
 
 TClipboard& Clipboard() {

@@ -37,6 +37,9 @@ enum class FailureKind : std::uint8_t {
   FileOpen,
   FileCreate,
   JPEGError,
+  UnknownProperty,
+  InvalidPropertyValue,
+  ClassNotFound,
 
   // Reading a GIF stream.
   GIFPrematureEnd,

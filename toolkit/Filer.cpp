@@ -68,10 +68,11 @@ void TReader::ReadProperties(TPersistent& instance) {
   for (std::string name = ReadShortString(stream_); !name.empty(); name = ReadShortString(stream_)) {
     std::uint8_t type = 0;
     stream_.ReadBuffer(&type, 1);
-    if (type != vaBinary) throw EReadError(msg::SInvalidPropertyValue);
+    if (type != vaBinary) throw EReadError(FailureKind::InvalidPropertyValue, msg::SInvalidPropertyValue);
     const std::uint32_t length = ReadLength(stream_);
     // A damaged length must not make the reader ask for gigabytes.
-    if (length > stream_.Size() - stream_.Position()) throw EReadError(msg::SInvalidPropertyValue);
+    if (length > stream_.Size() - stream_.Position())
+      throw EReadError(FailureKind::InvalidPropertyValue, msg::SInvalidPropertyValue);
     TMemoryStream data;
     data.SetSize(length);
     stream_.ReadBuffer(data.Memory(), length);
@@ -80,7 +81,8 @@ void TReader::ReadProperties(TPersistent& instance) {
     propertyFound_ = false;
     instance.DefineProperties(*this);
     propertyData_ = nullptr;
-    if (!propertyFound_) throw EReadError(Format(msg::SUnknownProperty, name.c_str()));
+    if (!propertyFound_)
+      throw EReadError(FailureKind::UnknownProperty, Format(msg::SUnknownProperty, name.c_str()));
   }
 }
 

@@ -258,7 +258,8 @@ void TPicture::DefineProperties(TFiler& filer) {
 void TPicture::ReadData(TStream& stream) {
   const std::string name = ReadShortString(stream);
   const TGraphicClass graphicClass = GraphicClassNamed(name);
-  if (graphicClass == nullptr) throw EReadError(Format(msg::SClassNotFound, name.c_str()));
+  if (graphicClass == nullptr)
+    throw EReadError(FailureKind::ClassNotFound, Format(msg::SClassNotFound, name.c_str()));
   auto fresh = graphicClass->Create();
   fresh->ReadData(stream);
   SetGraphic(std::move(fresh));

@@ -119,7 +119,7 @@ void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& ani
 // The input's name goes in front of a message that does not name it already.
 [[noreturn]] void FailWithInput(const std::string& input, const Exception& failure) {
   if (failure.Message().find(input) != std::string::npos) failure.Rethrow();
-  throw Exception(input + ": " + failure.Message());
+  throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 
 int Convert(const Arguments& arguments) {

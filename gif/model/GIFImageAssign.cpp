@@ -106,7 +106,7 @@ void TGIFImage::AssignGraphic(const TGraphic& source) {
 
 int TGIFImage::AddFrame(const TPersistent& item) {
   if (dynamic_cast<const TGraphic*>(&item) == nullptr && dynamic_cast<const TGIFSubImage*>(&item) == nullptr)
-    RaiseGIFError(gifmsg::sUnsupportedObject);
+    RaiseGIFError(FailureKind::GIFUnsupportedObject);
   const int width = Width();
   const int height = Height();
   auto frame = std::make_unique<TGIFSubImage>(this);
@@ -134,7 +134,7 @@ void TGIFImage::LoadFromClipboardFormat(TClipboardFormat format, THandle data, H
     bitmap.LoadFromClipboardFormat(format, std::move(data), std::move(palette));
     Assign(&bitmap);
   } else {
-    throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+    throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
   }
 }
 
@@ -153,7 +153,7 @@ void TGIFImage::SaveToClipboardFormat(TClipboardFormat& format, THandle& data, H
   try {
     Clipboard().SetAsHandle(CF_GIF(), std::move(block));
   } catch (const std::exception&) {
-    RaiseGIFError(gifmsg::sClipboardStoreFailed);
+    RaiseGIFError(FailureKind::GIFClipboardStoreFailed);
   }
 }
 

@@ -13,7 +13,6 @@
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFMessages.h"
 #include "gif/model/GIFSubImage.h"
-#include "gif/render/RenderMessages.h"
 #include "gif/write/ReduceToPalette.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
@@ -42,7 +41,7 @@ ReductionSettings SettingsOf(const TGIFImage* image) {
 // Refuses, before anything is allocated, a picture that no frame can hold or
 // whose pixels the picture's budget has no room for.
 void CheckFrameSize(const TGIFSubImage& frame, int width, int height) {
-  if (width > kMaxFrameSide || height > kMaxFrameSide) RaiseGIFError(gifmsg::sInvalidDimensions);
+  if (width > kMaxFrameSide || height > kMaxFrameSide) RaiseGIFError(FailureKind::GIFInvalidDimensions);
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   const TGIFImage* image = frame.OwnerImage();
   const std::int64_t room = image != nullptr ? image->MaxPixelMemory() - image->PixelMemoryInUse()

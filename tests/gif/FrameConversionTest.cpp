@@ -8,6 +8,7 @@
 
 #include "gif/GIFImage.h"
 #include "gif/write/FrameConversion.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GiflibFiles.h"
 #include "tests/gif/LoadResult.h"
 #include "tests/toolkit/BitmapHelpers.h"
@@ -71,7 +72,7 @@ GiflibRead ThroughGiflib(TGIFImage& image) {
 struct Converted {
   std::unique_ptr<TGIFImage> Image = std::make_unique<TGIFImage>();
   std::vector<ProgressReport> Progress;
-  std::string Failure;
+  std::optional<FailureKind> Failure;
   TGIFSubImage* Frame = nullptr;
 
   explicit Converted(const TPersistent& source, TGIFReductionMethod method = redNone) {
@@ -86,7 +87,7 @@ struct Converted {
     try {
       Frame->Assign(&source);
     } catch (const Exception& e) {
-      Failure = e.Message();
+      Failure = e.Kind();
     }
   }
 };
@@ -112,7 +113,7 @@ TEST(FrameConversion, IndexedBitmapsKeepTheirIndexesAndColours) {
   };
   for (const auto& c : cases) {
     Converted converted(*c.bitmap);
-    ASSERT_EQ(converted.Failure, "") << c.bitmap->BitCount();
+    ASSERT_EQ(converted.Failure, NoFailure) << c.bitmap->BitCount();
     EXPECT_EQ(PixelsOf(*converted.Frame), c.pixels) << c.bitmap->BitCount();
     EXPECT_EQ(TableOf(converted.Frame->LocalColors()), c.table) << c.bitmap->BitCount();
     EXPECT_EQ(converted.Frame->FrameWidth(), c.bitmap->Width());
@@ -125,7 +126,7 @@ TEST(FrameConversion, TrueColourIsImportedInTheOrderColoursFirstAppear) {
   const TColor a = 0x112233, b = 0x445566, c = 0x778899;
   const std::vector<TColor> colors{b, b, a, b, c, a, c, c};
   Converted converted(*TrueColour(4, 2, colors));
-  ASSERT_EQ(converted.Failure, "");
+  ASSERT_EQ(converted.Failure, NoFailure);
   EXPECT_EQ(TableOf(converted.Frame->LocalColors()), (std::vector<TColor>{b, a, c}));
   EXPECT_EQ(PixelsOf(*converted.Frame), (Bytes{0, 0, 1, 0, 2, 1, 2, 2}));
   const GiflibRead read = ThroughGiflib(*converted.Image);
@@ -141,7 +142,7 @@ TEST(FrameConversion, TooManyColoursFailWithoutLeavingHalfAFrame) {
   const auto bitmap = TrueColour(30, 10, colors);
   bitmap->SetTransparent(true);
   Converted converted(*bitmap);
-  EXPECT_EQ(converted.Failure, "Color table overflow");
+  EXPECT_EQ(converted.Failure, FailureKind::GIFColorTableOverflow);
   EXPECT_TRUE(converted.Frame->IsEmpty());
   EXPECT_EQ(converted.Frame->LocalColors().EntryCount(), 0);
   EXPECT_EQ(converted.Frame->ExtensionBlocks().ItemCount(), 0);
@@ -175,7 +176,7 @@ TEST(FrameConversion, AMaskedBitmapGetsABlackTransparentColourAtTheEnd) {
   auto bitmap = RawBitmap(3, 2, TPixelFormat::pf8bit, PaletteOf({blue, red, green}), {{1, 2, 1}, {2, 1, 1}});
   bitmap->SetTransparent(true);
   Converted converted(*bitmap);
-  ASSERT_EQ(converted.Failure, "");
+  ASSERT_EQ(converted.Failure, NoFailure);
   TGIFSubImage& frame = *converted.Frame;
   EXPECT_EQ(TableOf(frame.LocalColors()), (std::vector<TColor>{red, green, clBlack}));
   ASSERT_NE(frame.GraphicControl(), nullptr);
@@ -291,7 +292,7 @@ TEST(FrameConversion, OtherPicturesAreDrawnAndAMetafileIsTransparentWherePaintsN
 
   // As a picture it is drawn over white; then made transparent outside the square.
   Converted converted(square);
-  ASSERT_EQ(converted.Failure, "");
+  ASSERT_EQ(converted.Failure, NoFailure);
   TFrameConversion(*converted.Frame).MetafileTransparency(square);
   const GiflibRead read = ThroughGiflib(*converted.Image);
   for (int y = 0; y < 4; ++y)
@@ -311,12 +312,12 @@ TEST(FrameConversion, PicturesNoFrameCanHoldFailBeforeAllocating) {
   TGIFImage image;
   TGIFSubImage frame(&image);
   const auto wide = RawBitmap(70000, 1, TPixelFormat::pf1bit, nullptr, {Bytes{}});
-  EXPECT_EQ(MessageOf<GIFException>([&] { frame.Assign(wide.get()); }), "Invalid image dimensions");
+  EXPECT_EQ(KindOf([&] { frame.Assign(wide.get()); }), FailureKind::GIFInvalidDimensions);
   EXPECT_TRUE(frame.IsEmpty());
 
   image.SetMaxPixelMemory(100);
   const auto big = TrueColour(20, 10, std::vector<TColor>(200, clRed));
-  EXPECT_EQ(MessageOf<EOutOfMemory>([&] { frame.Assign(big.get()); }), "Zu wenig Arbeitsspeicher.");
+  EXPECT_EQ(KindOf([&] { frame.Assign(big.get()); }), FailureKind::OutOfMemory);
   EXPECT_TRUE(frame.IsEmpty());
   EXPECT_EQ(image.PixelMemoryInUse(), 0);
 
@@ -337,7 +338,7 @@ TEST(FrameCopy, EqualPixelsTableAndDescriptorWithNewExtensions) {
   Append(file, LiteralImageData(2, {3, 2, 1}));
   Append(file, {0x3B});
   const Loaded source = Load(file);
-  ASSERT_EQ(source.Failure, "");
+  ASSERT_EQ(source.Failure, NoFailure);
 
   TGIFImage other;  // another picture, without a global table
   for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gif/GIFImage.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GiflibFiles.h"
 #include "tests/gif/LoadResult.h"
 #include "tests/toolkit/BitmapHelpers.h"
@@ -58,7 +59,7 @@ bool SamePixels(const TGIFSubImage& a, const TGIFSubImage& b) {
 
 TEST(GIFImageAssign, AnotherGIFIsCopiedWithItsDrawingSettings) {
   Loaded source = Load(TwoFrames());
-  ASSERT_EQ(source.Failure, "");
+  ASSERT_EQ(source.Failure, NoFailure);
   TGIFImage& original = *source.Image;
   original.PaintFlags = TGIFPaintFlags(0x0123);
   original.ReductionMethod = redGreys256;
@@ -127,7 +128,7 @@ TEST(GIFImageAssign, OtherPicturesBecomeOneFrameOrFailWithTheAssignmentError) {
   // Any other failure goes on to the caller, the picture left empty.
   gif.Assign(bitmap.get());
   TExhausting exhausted;
-  EXPECT_EQ(MessageOf<EOutOfResources>([&] { gif.Assign(&exhausted); }), "cannot draw");
+  EXPECT_EQ(KindOf([&] { gif.Assign(&exhausted); }), FailureKind::OutOfResources);
   EXPECT_TRUE(gif.Empty());
   EXPECT_EQ(gif.Width(), 0);
 }
@@ -147,7 +148,7 @@ TEST(GIFImageAddFrame, PicturesAndFramesAreAppendedAFailureChangesNothing) {
     colors.push_back(RGB(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 1));
   auto wide = std::make_unique<TBitmap>(300, 1, TPixelFormat::pf24bit);
   for (int x = 0; x < 300; ++x) wide->Canvas().SetPixel(x, 0, colors[static_cast<std::size_t>(x)]);
-  EXPECT_EQ(MessageOf<GIFException>([&] { gif.AddFrame(*wide); }), "Color table overflow");
+  EXPECT_EQ(KindOf([&] { gif.AddFrame(*wide); }), FailureKind::GIFColorTableOverflow);
   EXPECT_EQ(gif.FrameList().ItemCount(), 4);
   EXPECT_EQ(gif.Width(), 3);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ std::string MessageOf(F&& f) {
     return e.Message();
   }
   return "<no error>";
+}
+
+// The kind of the failure f raises, or none.
+template <class F>
+std::optional<FailureKind> KindOf(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Kind();
+  }
+  return std::nullopt;
 }
 
 inline constexpr TColor kRed = 0x0000FF;

@@ -14,6 +14,7 @@ namespace {
 
 using test::Colors;
 using test::MakeBitmap;
+using test::KindOf;
 using test::MessageOf;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -81,6 +82,7 @@ TEST(FormData, APictureContainerStoresTheClassNameFirst) {
   unknown[11] = 'X';
   TPicture none;
   EXPECT_EQ(MessageOf<EReadError>([&] { ReadForm(unknown, none); }), "Klasse XBitmap nicht gefunden");
+  EXPECT_EQ(KindOf([&] { ReadForm(unknown, none); }), FailureKind::ClassNotFound);
   EXPECT_EQ(none.Graphic(), nullptr);
 }
 
@@ -88,15 +90,23 @@ TEST(FormData, DamagedFormsFailWithTheReadersMessages) {
   TBitmap bitmap;
   const struct {
     Bytes form;
+    FailureKind kind;
     std::string message;
   } cases[] = {
-      {BinaryProperty("Colour", {1, 2}, 2), "Eigenschaft Colour existiert nicht"},
+      {BinaryProperty("Colour", {1, 2}, 2), FailureKind::UnknownProperty,
+       "Eigenschaft Colour existiert nicht"},
       // A length far beyond the stream: refused before anything is allocated.
-      {BinaryProperty("Data", {1, 2}, 0xFFFFFFF0u), "Ungültiger Eigenschaftswert"},
-      {{4, 'D', 'a', 't', 'a', 2, 0, 0, 0, 0, 0}, "Ungültiger Eigenschaftswert"},  // not binary
-      {{4, 'D', 'a'}, "Stream-Lesefehler"},
+      {BinaryProperty("Data", {1, 2}, 0xFFFFFFF0u), FailureKind::InvalidPropertyValue,
+       "Ungültiger Eigenschaftswert"},
+      {{4, 'D', 'a', 't', 'a', 2, 0, 0, 0, 0, 0},
+       FailureKind::InvalidPropertyValue,
+       "Ungültiger Eigenschaftswert"},  // not binary
+      {{4, 'D', 'a'}, FailureKind::StreamRead, "Stream-Lesefehler"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MessageOf<EReadError>([&] { ReadForm(c.form, bitmap); }), c.message);
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindOf([&] { ReadForm(c.form, bitmap); }), c.kind);
+    EXPECT_EQ(MessageOf<EReadError>([&] { ReadForm(c.form, bitmap); }), c.message);
+  }
 }
 
 TEST(ClipboardCopy, ABitmapIsPastedBackEqualWithItsPalette) {
@@ -112,8 +122,7 @@ TEST(ClipboardCopy, ABitmapIsPastedBackEqualWithItsPalette) {
 
   Clipboard().Clear();
   Clipboard().SetAsHandle(RegisterClipboardFormat("Nobody's Format"), std::make_shared<TMemoryBlock>(4));
-  EXPECT_EQ(MessageOf<EInvalidGraphic>([&] { Clipboard().AssignTo(pasted); }),
-            "Format der Zwischenablage wird nicht unterstützt");
+  EXPECT_EQ(KindOf([&] { Clipboard().AssignTo(pasted); }), FailureKind::UnknownClipboardFormat);
   Clipboard().Clear();
 }
 
