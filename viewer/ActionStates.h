@@ -23,7 +23,7 @@ struct TActionStates {
   bool Step = false;
   // The speed keys: an animation.
   bool Speed = false;
-  // The picture's facts: a picture on show.
+  // The picture's facts and its export: a picture on show.
   bool Info = false;
   // Esc: in full screen only.
   bool LeaveFullScreen = false;

@@ -21,6 +21,8 @@ class TQtServices : public TViewerServices {
   void CopyFile(const TFileOperation& operation) override;
   void OpenUrl(const std::string& url) override;
   void ShowError(const std::string& text) override;
+  bool ExecuteExportDialog(TExportSettings& dialog) override;
+  void ExportGif(const TGraphic& picture, const TExportSettings& settings) override;
   void ShowPictureInfo(const TPictureFacts& facts) override;
   void ShowHelp(const std::string& text) override;
   // In the user's settings of this program (QSettings).

@@ -150,6 +150,30 @@ inline constexpr const char* SDisposalKeep = "behalten";
 inline constexpr const char* SDisposalBackground = "Hintergrund";
 inline constexpr const char* SDisposalPrevious = "vorheriges Bild";
 
+// Exporting the picture on show as a GIF (Strg+E): the dialog, its choices
+// of colour reduction and dithering, and the progress of the conversion.
+inline constexpr const char* SExportTitle = "Als GIF exportieren";
+inline constexpr const char* SExportFilter = "GIF-Bilder (*.gif)|*.gif";
+inline constexpr const char* SExportExtension = "gif";
+inline constexpr const char* SExportMethodLabel = "Farbreduktion:";
+inline constexpr const char* SExportDitherLabel = "Fehlerverteilung:";
+inline constexpr const char* SExportProgress = "Umwandlung in ein GIF läuft...";
+inline constexpr const char* SMethodOctree = "Optimierte Palette (256 Farben)";
+inline constexpr const char* SMethodOctreeSystem = "Optimierte Palette mit den 20 Systemfarben";
+inline constexpr const char* SMethodWebCube = "Websichere Farben (216)";
+inline constexpr const char* SMethodHalftone = "Halbtonpalette";
+inline constexpr const char* SMethodSystem20 = "20 Systemfarben";
+inline constexpr const char* SMethodGreys256 = "256 Graustufen";
+inline constexpr const char* SMethodFourGreys = "4 Graustufen";
+inline constexpr const char* SMethodBlackWhite = "Schwarz und Weiß";
+inline constexpr const char* SDitherClosest = "Keine (nächste Farbe)";
+inline constexpr const char* SDitherFloydSteinberg = "Floyd-Steinberg";
+inline constexpr const char* SDitherStucki = "Stucki";
+inline constexpr const char* SDitherSierra = "Sierra";
+inline constexpr const char* SDitherJarvis = "Jarvis, Judice und Ninke";
+inline constexpr const char* SDitherSteveArche = "Steve Arche";
+inline constexpr const char* SDitherBurkes = "Burkes";
+
 // The preview pane of the open dialog.
 inline constexpr const char* SPreviewNone = "(Keine)";
 inline constexpr const char* SPreviewSize = "%d x %d";

@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "viewer/GifExport.h"
+
 class QWidget;
 
 namespace pixolo {
 
+class TGraphic;
 struct TPictureFacts;
 
 // The settings of a file dialog, kept between its runs as a dialog component
@@ -53,6 +56,13 @@ class TViewerServices {
   // The application's error box: text (complete), the application's title as
   // caption, an error icon and an OK button.
   virtual void ShowError(const std::string& text) = 0;
+
+  // The export dialog: where to, the colour reduction and the dithering. True
+  // when the user confirmed.
+  virtual bool ExecuteExportDialog(TExportSettings& dialog) = 0;
+  // Exports picture as settings say (ExportAsGif), with the copy's questions,
+  // progress and failure messages.
+  virtual void ExportGif(const TGraphic& picture, const TExportSettings& settings) = 0;
 
   // "Bildinformationen": the facts of the picture on show, until closed.
   virtual void ShowPictureInfo(const TPictureFacts& facts) = 0;

@@ -120,6 +120,8 @@ TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments
 
   OpenDlg = {txt::SOpenTitle, txt::SOpenFilter, {}, {}};
   SaveAs = {txt::SSaveTitle, txt::SSaveFilter, {}, {}};
+  ExportDlg.Title = txt::SExportTitle;
+  ExportDlg.Filter = txt::SExportFilter;
   GoToWeb.Url = settings::Url;
 
   CreateToolBar();
@@ -317,6 +319,7 @@ void TGifForm::CreateViewCommands() {
   fasterAction_ = AddCommand(txt::SFasterHint, {Qt::Key_BracketRight}, &TGifForm::FasterClick);
   normalSpeedAction_ = AddCommand(txt::SNormalSpeedHint, {Qt::Key_Equal}, &TGifForm::NormalSpeedClick);
   infoAction_ = AddCommand(txt::SInfoHint, {QKeySequence(Qt::CTRL | Qt::Key_I)}, &TGifForm::InfoClick);
+  exportAction_ = AddCommand(txt::SExportHint, {QKeySequence(Qt::CTRL | Qt::Key_E)}, &TGifForm::ExportClick);
   AddCommand(txt::SHelpHint, {Qt::Key_F1}, &TGifForm::HelpClick);
   AddCommand(txt::SQuitHint, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TGifForm::QuitClick);
 }
@@ -330,6 +333,7 @@ void TGifForm::ApplyActionStates() {
   prevFrameAction_->setEnabled(actions_.Step);
   for (QAction* speed : {slowerAction_, fasterAction_, normalSpeedAction_}) speed->setEnabled(actions_.Speed);
   infoAction_->setEnabled(actions_.Info);
+  exportAction_->setEnabled(actions_.Info);
   leaveFullScreenAction_->setEnabled(actions_.LeaveFullScreen);
 }
 
@@ -629,6 +633,18 @@ void TGifForm::InfoClick(QObject*) {
     const TGraphic* graphic = theImage->Picture().Graphic();
     if (graphic == nullptr) return;
     services_.ShowPictureInfo(CollectPictureFacts(*graphic, shownFile_));
+  });
+}
+
+void TGifForm::ExportClick(QObject*) {
+  Guarded([this] {
+    const TGraphic* graphic = theImage->Picture().Graphic();
+    if (graphic == nullptr) return;
+    ExportDlg.FileName = ExportNameOf(shownFile_);
+    if (ExportDlg.InitialDir.empty()) ExportDlg.InitialDir = ExtractFilePath(shownFile_);
+    if (!services_.ExecuteExportDialog(ExportDlg)) return;
+    services_.ExportGif(*graphic, ExportDlg);
+    ExportDlg.InitialDir = ExtractFilePath(ExportDlg.FileName);
   });
 }
 

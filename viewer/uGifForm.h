@@ -11,8 +11,9 @@
 // Beyond the tool bar: zoom (+, -, Strg+0 fit, Strg+1 or 1 actual size,
 // Strg+mouse wheel), full screen (F11 or a double-click on the picture; Esc
 // leaves it), a held animation stepped frame by frame (. and ,), its speed
-// ([ halves, ] doubles, = resets), the picture's facts (Strg+I), help (F1) and
-// quitting (Strg+Q). The window keeps its size and place between runs.
+// ([ halves, ] doubles, = resets), the picture's facts (Strg+I), its export
+// as a GIF (Strg+E), help (F1) and quitting (Strg+Q). The window keeps its
+// size and place between runs.
 //
 // The handlers carry the names of the controls and events they serve and stay
 // thin: the folder state lives in TFolderBrowser, the enabled states in
@@ -92,6 +93,7 @@ class TGifForm : public QMainWindow {
   TFileDialog SaveAs;
   TFileOperation FileOp;
   TGoToWeb GoToWeb;
+  TExportSettings ExportDlg;
 
   // --- the window's folder state ------------------------------------------------
   const std::string& CurrentFile() const { return browser_.CurrentFile(); }
@@ -136,6 +138,8 @@ class TGifForm : public QMainWindow {
   void FasterClick(QObject* sender);
   void NormalSpeedClick(QObject* sender);
   void InfoClick(QObject* sender);
+  // Strg+E: the picture on show as a GIF file (the dialog proposes its name).
+  void ExportClick(QObject* sender);
   void HelpClick(QObject* sender);
   void QuitClick(QObject* sender);
   const TZoom& Zoom() const;
@@ -195,6 +199,7 @@ class TGifForm : public QMainWindow {
   QAction* fasterAction_ = nullptr;
   QAction* normalSpeedAction_ = nullptr;
   QAction* infoAction_ = nullptr;
+  QAction* exportAction_ = nullptr;
   std::vector<QAction*> commands_;
   TPictureView* view_ = nullptr;
   int goPauseGlyph_ = 7;

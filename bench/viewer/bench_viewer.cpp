@@ -140,6 +140,8 @@ class TSilentServices : public pixolo::TViewerServices {
   void CopyFile(const pixolo::TFileOperation&) override {}
   void OpenUrl(const std::string&) override {}
   void ShowError(const std::string&) override { ++Errors; }
+  bool ExecuteExportDialog(pixolo::TExportSettings&) override { return false; }
+  void ExportGif(const pixolo::TGraphic&, const pixolo::TExportSettings&) override {}
   void ShowPictureInfo(const pixolo::TPictureFacts&) override {}
   void ShowHelp(const std::string&) override {}
   std::string LoadWindowGeometry() override { return {}; }

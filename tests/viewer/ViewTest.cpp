@@ -122,11 +122,7 @@ class ViewTest : public ::testing::Test {
   void TearDown() override { fs::current_path(fs::temp_directory_path()); }
 
   std::unique_ptr<TGifForm> Showing(const std::string& name) {
-    auto form = std::make_unique<TGifForm>(services_, std::vector<std::string>{folder_.File(name)});
-    form->show();
-    form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    return form;
+    return test::ShowActive(services_, folder_.File(name));
   }
   static void Press(TGifForm& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&form, static_cast<Qt::Key>(key), modifiers);
