@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "gif/model/GIFException.h"
 #include "toolkit/Exceptions.h"
 
 namespace pixolo {
@@ -67,6 +68,9 @@ TColorQuantizer::TColorQuantizer(int maxColors, int leafLevel)
 TColorQuantizer::~TColorQuantizer() = default;
 
 void TColorQuantizer::AddImage(TDIBReader& reader) {
+  // Rows of another format would be read as triples, past the end of short ones.
+  if (ResolveDeviceFormat(reader.DIBFormat()) != TPixelFormat::pf24bit)
+    RaiseGIFError(FailureKind::GIFUnsupportedPixelFormat);
   const auto rowBytes = static_cast<std::size_t>(reader.Width()) * 3;
   for (int y = 0; y < reader.Height(); ++y) AddRow({reader.ReadRow(y), rowBytes});
 }

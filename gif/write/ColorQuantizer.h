@@ -61,7 +61,8 @@ class TColorQuantizer : public TObject {
   TColorQuantizer(int maxColors, int leafLevel);
   ~TColorQuantizer() override;
 
-  // Every pixel of the picture, rows from the top, pixels from the left.
+  // Every pixel of the picture, rows from the top, pixels from the left. The
+  // reader must answer 24-bit rows ("Unsupported PixelFormat").
   void AddImage(TDIBReader& reader);
   // One row of 24-bit pixels, bytes blue, green, red.
   void AddRow(std::span<const std::uint8_t> bgr);

@@ -12,6 +12,7 @@
 
 #include "ReferenceQuantizer.h"
 #include "TruePictures.h"
+#include "gif/model/GIFException.h"
 #include "gif/render/DIB.h"
 #include "gif/write/ColorQuantizer.h"
 #include "toolkit/Palette.h"
@@ -195,6 +196,19 @@ TEST(ColorQuantizer, SumsOfMoreThanThirtyTwoBitsAverageRight) {
   quantizer.AddRow(grey);
   const std::vector<TPaletteEntry> expected{{100, 100, 100, 0}, {255, 255, 255, 0}};
   EXPECT_EQ(ColoursOf(quantizer), expected);
+}
+
+TEST(ColorQuantizer, AReaderOfAnotherFormatIsRefused) {
+  const auto bitmap = test::RandomBitmap(5, 3, 1);
+  TDIBReader reader(std::as_const(*bitmap), TPixelFormat::pf8bit);
+  TColorQuantizer quantizer(16, 8);
+  try {
+    quantizer.AddImage(reader);
+    FAIL() << "no failure";
+  } catch (const GIFException& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::GIFUnsupportedPixelFormat);
+  }
+  EXPECT_EQ(quantizer.LeafCount(), 0);
 }
 
 TEST(ColorQuantizer, ColourCountAndLeafLevelAreBroughtIntoRange) {

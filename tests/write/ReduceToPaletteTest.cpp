@@ -260,6 +260,7 @@ TEST(ReduceToPalette, APictureWithoutPixelsFailsAsTheDIBWriterDoes) {
     ReduceToPalette(empty, redWebCube, dkClosest, nullptr, 8);
     FAIL() << "no failure";
   } catch (const GIFException& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::GIFInvalidDimensions);
     EXPECT_STREQ(e.what(), "Invalid image dimensions");
   }
 }
