@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "viewer/QtText.h"
 #include "viewer/Texts.h"
 
 namespace pixolo {
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kMinimumWidth = 480;
 constexpr int kHeightWithFrames = 520;
-
-QString Text(const std::string& utf8) {
-  return QString::fromUtf8(utf8.c_str());
-}
 
 QTableWidget* FrameTableOf(const TPictureFacts& facts, QWidget* parent) {
   const std::vector<std::string> columns = TPictureFacts::FrameColumns();
@@ -44,7 +41,7 @@ QTableWidget* FrameTableOf(const TPictureFacts& facts, QWidget* parent) {
 }  // namespace
 
 TPictureInfoDialog::TPictureInfoDialog(const TPictureFacts& facts, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromUtf8(txt::SInfoTitle));
+  setWindowTitle(Text(txt::SInfoTitle));
   auto* layout = new QVBoxLayout(this);
   rows_ = new QFormLayout;
   for (const auto& [label, value] : facts.Rows) {
@@ -54,7 +51,7 @@ TPictureInfoDialog::TPictureInfoDialog(const TPictureFacts& facts, QWidget* pare
   }
   layout->addLayout(rows_);
   if (!facts.Frames.empty()) {
-    layout->addWidget(new QLabel(QString::fromUtf8(txt::SInfoFrames), this));
+    layout->addWidget(new QLabel(Text(txt::SInfoFrames), this));
     frames_ = FrameTableOf(facts, this);
     layout->addWidget(frames_, 1);
     // Wide enough for every column, and tall enough for some rows.
@@ -65,7 +62,7 @@ TPictureInfoDialog::TPictureInfoDialog(const TPictureFacts& facts, QWidget* pare
            kHeightWithFrames);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8(txt::SInfoClose));
+  buttons->button(QDialogButtonBox::Close)->setText(Text(txt::SInfoClose));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 }
