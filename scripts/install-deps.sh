@@ -11,6 +11,8 @@ packages=(
   # PNG files, and SVG drawn as the metafile picture (librsvg with cairo)
   libpng-dev librsvg2-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
+  # the orientation cameras write into JPEG files (EXIF), for the viewer
+  libexif-dev
   # independent decoders and writers the tests compare against
   libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against

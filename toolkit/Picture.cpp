@@ -1,7 +1,9 @@
 #include "toolkit/Picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Filer.h"
@@ -35,14 +37,18 @@ std::string Lower(std::string text) {
 // Bitmaps are known without registration, as on the original platform; the
 // JPEG support's "jpeg" and "jpg" are there from the start as well, so no
 // window ever sees the container without them, and so are the pictures a GIF
-// is made from: PNG, icons and SVG as the metafile. Newest registrations first.
+// is made from: PNG, icons and SVG as the metafile. JPEG files are also found
+// as .jpe and .jfif, bitmaps as .dib. Newest registrations first.
 std::vector<FileFormat>& FileFormats() {
   static std::vector<FileFormat> formats{{"svg", "Skalierbare Vektorgrafik", GraphicClassOf<TMetafile>()},
                                          {"ico", "Symbole", GraphicClassOf<TIcon>()},
                                          {"png", "Portable Network Graphics", GraphicClassOf<TPngImage>()},
                                          {"jpg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
                                          {"jpeg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
-                                         {"bmp", "Bitmaps", GraphicClassOf<TBitmap>()}};
+                                         {"jpe", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
+                                         {"jfif", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
+                                         {"bmp", "Bitmaps", GraphicClassOf<TBitmap>()},
+                                         {"dib", "Bitmaps", GraphicClassOf<TBitmap>()}};
   return formats;
 }
 
@@ -56,6 +62,47 @@ std::string ExtensionOf(const std::string& fileName) {
   const auto dot = fileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return fileName.substr(dot + 1);
+}
+
+// The first bytes by which a file shows its real format, and the extension
+// that format's class is registered under. Files are renamed carelessly: a GIF
+// saved as .jpg, a JPEG named .gif.
+struct Signature {
+  std::string_view Bytes;
+  const char* Extension;
+};
+constexpr std::array kSignatures{
+    Signature{"GIF8", "gif"},
+    Signature{"\xFF\xD8\xFF", "jpg"},
+    Signature{"BM", "bmp"},
+    Signature{"\x89PNG\r\n\x1A\n", "png"},
+    Signature{std::string_view("\0\0\1\0", 4), "ico"},
+};
+constexpr std::size_t kLongestSignature = 8;
+
+// The registered class whose format the file's first bytes announce, or
+// nullptr (unreadable file, unknown bytes, format not registered).
+TGraphicClass ClassBySignature(const std::string& fileName) {
+  std::array<char, kLongestSignature> head{};
+  std::int64_t length = 0;
+  try {
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+    length = stream.Read(head.data(), static_cast<std::int64_t>(head.size()));
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  const std::string_view bytes(head.data(), static_cast<std::size_t>(length));
+  for (const Signature& signature : kSignatures)
+    if (bytes.starts_with(signature.Bytes)) return TPicture::FileFormatClass(signature.Extension);
+  return nullptr;
+}
+
+std::unique_ptr<TGraphic> LoadWithClass(TGraphicClass graphicClass, const std::string& fileName,
+                                        const TProgressEvent& progress) {
+  auto fresh = graphicClass->Create();
+  fresh->OnProgress = progress;
+  fresh->LoadFromFile(fileName);
+  return fresh;
 }
 
 }  // namespace
@@ -154,9 +201,27 @@ void TPicture::LoadFromFile(const std::string& fileName) {
   const TGraphicClass graphicClass = FileFormatClass(extension);
   if (graphicClass == nullptr)
     throw EInvalidGraphic(FailureKind::UnknownExtension, Format(msg::SUnknownExtension, extension.c_str()));
-  auto fresh = graphicClass->Create();
-  fresh->OnProgress = OnProgress ? OnProgress : TProgressEvent{};
-  fresh->LoadFromFile(fileName);
+  std::unique_ptr<TGraphic> fresh;
+  try {
+    fresh = LoadWithClass(graphicClass, fileName, OnProgress);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception&) {
+    // The extension may lie: when the file's first bytes are those of another
+    // registered format, it is read by that format's class. When that fails
+    // too, or nothing else fits, the failure is the one the extension's class
+    // reported.
+    const TGraphicClass actual = ClassBySignature(fileName);
+    if (actual == nullptr || actual == graphicClass) throw;
+    try {
+      fresh = LoadWithClass(actual, fileName, OnProgress);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const Exception&) {
+      fresh.reset();  // reported below as the extension's class failed
+    }
+    if (!fresh) throw;
+  }
   SetGraphic(std::move(fresh));
 }
 

@@ -19,6 +19,14 @@ struct TActionStates {
   bool Prev = false;
   bool Next = false;
   bool GoPause = false;
+  // Stepping frame by frame: a held animation.
+  bool Step = false;
+  // The speed keys: an animation.
+  bool Speed = false;
+  // The picture's facts and its export: a picture on show.
+  bool Info = false;
+  // Esc: in full screen only.
+  bool LeaveFullScreen = false;
 
   // Prev and Next after the selection moved or the list changed.
   void SetPosition(int index, int count) {

@@ -9,9 +9,7 @@
 
 namespace pixolo {
 
-namespace {
-
-const char* VersionText(TGIFVersion version) {
+const char* GifVersionText(TGIFVersion version) {
   switch (version) {
     case Version87a:
       return txt::SVersion87a;
@@ -22,13 +20,11 @@ const char* VersionText(TGIFVersion version) {
   }
 }
 
-}  // namespace
-
 void DescribeGif(const TGIFImage& gif, TPictureStatus& status) {
   const int frames = gif.FrameList().ItemCount();
   status.Pausable = frames > 1;
   status.Frames = status.Pausable ? std::to_string(frames) + txt::SFramesSuffix : txt::SSingleFrame;
-  status.Kind = VersionText(gif.RequiredVersion());
+  status.Kind = GifVersionText(gif.RequiredVersion());
 }
 
 void RegisterGifStatus() {

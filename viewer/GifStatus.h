@@ -3,12 +3,16 @@
 // one its signature claims), and the pause button for an animation only.
 #pragma once
 
+#include "gif/model/GIFVersion.h"
+
 namespace pixolo {
 
 class TGIFImage;
 struct TPictureStatus;
 
 void DescribeGif(const TGIFImage& gif, TPictureStatus& status);
+// "Version 87a", "Version 89a" or "Unbekannte Version".
+const char* GifVersionText(TGIFVersion version);
 
 // Hands DescribeGif to the window's status for pictures of class TGIFImage.
 void RegisterGifStatus();

@@ -3,6 +3,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <typeinfo>
+
+#include "gif/GIFImage.h"
+#include "toolkit/JPEGImage.h"
+#include "viewer/BitmapImage.h"
+#include "viewer/Zoom.h"
 
 namespace pixolo {
 
@@ -26,6 +32,19 @@ void TImage::SetTransparent(bool value) {
   PictureChanged();
 }
 
+void TImage::SetZoomFactor(double factor) {
+  if (zoom_ == factor) return;
+  zoom_ = factor;
+  smooth_ = QImage();
+  PictureChanged();
+}
+
+QSize TImage::ScaledSize() const {
+  TZoom zoom;
+  zoom.SetFactor(zoom_);
+  return zoom.Scaled(QSize(picture_.Width(), picture_.Height()));
+}
+
 void TImage::SetBackgroundColor(TColor color) {
   if (background_ == color) return;
   background_ = color;
@@ -37,12 +56,21 @@ const TBitmap& TImage::BackBuffer() {
   return buffer_;
 }
 
+bool TImage::TransparentFor(const TGraphic& graphic) const {
+  // A bitmap drawn transparently leaves out every pixel of its bottom-left
+  // colour: a one-colour bitmap would vanish, a screenshot lose its greys. A
+  // viewer shows the picture it opened, so bitmaps are drawn opaque. A GIF
+  // keeps its own transparency; a JPEG is opaque anyway.
+  return transparent_ && typeid(graphic) != typeid(TBitmap);
+}
+
 void TImage::PictureChanged() {
   // Handing over the transparent setting fires this again for the picture;
   // the second time round there is nothing to hand over.
-  if (TGraphic* graphic = picture_.Graphic(); graphic != nullptr && graphic->Transparent() != transparent_)
-    graphic->SetTransparent(transparent_);
-  if (picture_.Width() > 0 && picture_.Height() > 0) resize(picture_.Width(), picture_.Height());
+  if (TGraphic* graphic = picture_.Graphic();
+      graphic != nullptr && graphic->Transparent() != TransparentFor(*graphic))
+    graphic->SetTransparent(TransparentFor(*graphic));
+  if (picture_.Width() > 0 && picture_.Height() > 0) resize(ScaledSize());
   drawFailed_ = false;
   Invalidate();
 }
@@ -54,9 +82,10 @@ void TImage::Invalidate() {
 
 QRect TImage::WantedArea() const {
   const QRect whole = rect();
-  if (static_cast<std::int64_t>(width()) * height() <= kWholeBufferPixels) return whole;
+  if (!Zoomed() && static_cast<std::int64_t>(width()) * height() <= kWholeBufferPixels) return whole;
   const QRect seen = visibleRegion().boundingRect();
   if (seen.isEmpty()) return {};
+  if (Zoomed()) return seen;
   return seen.adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin).intersected(whole);
 }
 
@@ -91,11 +120,45 @@ void TImage::RenderBackBuffer(const QRect& area) {
   TGraphic* graphic = picture_.Graphic();
   if (graphic == nullptr || drawFailed_) return;
   try {
-    graphic->Draw(canvas_, Bounds(-area.x(), -area.y(), picture_.Width(), picture_.Height()));
+    DrawPicture(*graphic, area);
   } catch (...) {
     drawFailed_ = true;
     if (OnPaintFailure) OnPaintFailure(std::current_exception());
   }
+}
+
+void TImage::DrawPicture(TGraphic& graphic, const QRect& area) {
+  if (!area.contains(rect())) StartAnimationWhole(graphic);
+  if (zoom_ < 1.0 && DrawSmoothly(graphic, area)) return;
+  const QSize size = ScaledSize();
+  graphic.Draw(canvas_, Bounds(-area.x(), -area.y(), size.width(), size.height()));
+}
+
+bool TImage::DrawSmoothly(TGraphic& graphic, const QRect& area) {
+  // Photographs only: a GIF's pixels are meant to be seen as pixels.
+  const TBitmap* still = nullptr;
+  if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&graphic))
+    still = &jpeg->Bitmap();
+  else if (typeid(graphic) == typeid(TBitmap))
+    still = static_cast<const TBitmap*>(&graphic);
+  if (still == nullptr || still->Empty()) return false;
+  const QSize size = ScaledSize();
+  if (smooth_.size() != size) smooth_ = SmoothlyScaled(*still, size);
+  if (smooth_.isNull()) return false;
+  QPainter painter(&view_);
+  painter.drawImage(QPoint(0, 0), smooth_, area);
+  return true;
+}
+
+void TImage::StartAnimationWhole(TGraphic& graphic) {
+  auto* gif = dynamic_cast<TGIFImage*>(&graphic);
+  if (gif == nullptr || gif->ScreenBitmap() != nullptr || gif->FrameList().ItemCount() < 2) return;
+  const TGIFPaintFlags flags = gif->PaintFlags;
+  if (!flags.Contains(gpAnimated) || flags.Contains(gpUnbuffered)) return;
+  TBitmap whole(gif->Width(), gif->Height(), TPixelFormat::pf32bit);
+  whole.Canvas().Brush().Color = background_;
+  whole.Canvas().FillRect(Rect(0, 0, whole.Width(), whole.Height()));
+  gif->Draw(whole.Canvas(), Rect(0, 0, whole.Width(), whole.Height()));
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
@@ -116,6 +179,11 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) emit DoubleClicked();
 }
 
 }  // namespace pixolo

@@ -1,6 +1,7 @@
 // TImage: the picture control. It holds a TPicture, sizes itself to the
 // picture whenever that changes (when width and height are above zero), hands
-// its transparent setting to every picture it shows, and paints through the
+// its transparent setting to every picture it shows except bitmaps, which are
+// always drawn opaque (see TransparentFor), and paints through the
 // picture's own Draw: onto a canvas of kind Window over a 32-bit back buffer
 // that is first filled with the background (the colour of the scroll box behind
 // it), so a transparent picture lets that colour show through. The buffer is
@@ -14,8 +15,14 @@
 // surface holds only what is on screen: a step to a large photo then costs its
 // decoding and a screenful of drawing, not a second full-size copy.
 //
+// Zoomed (a factor other than 1), the control has the picture's scaled size
+// and the buffer holds only the part in view, never more: a GIF is drawn
+// through its own scaled drawing (an animation then costs one scaled copy of
+// its screen bitmap per repaint), and a still photograph made smaller is
+// scaled smoothly once per factor and then only copied.
+//
 // Clicks on the picture are taken here and do nothing; they do not reach the
-// scroll box behind it.
+// scroll box behind it. A double-click is reported as DoubleClicked.
 #pragma once
 
 #include <QImage>
@@ -43,9 +50,18 @@ class TImage : public QWidget {
 
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
+  // The setting graphic is drawn with: the control's, but never for a bitmap.
+  bool TransparentFor(const TGraphic& graphic) const;
 
   TColor BackgroundColor() const { return background_; }
   void SetBackgroundColor(TColor color);
+
+  // The zoom factor the picture is shown at (1: actual size).
+  double ZoomFactor() const { return zoom_; }
+  void SetZoomFactor(double factor);
+  // The picture's size at actual size and at the zoom factor.
+  QSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
+  QSize ScaledSize() const;
 
   // Controls up to this many pixels keep a buffer of their whole size.
   static constexpr std::int64_t kWholeBufferPixels = std::int64_t{4} << 20;
@@ -62,14 +78,26 @@ class TImage : public QWidget {
   // failure goes here once (the window shows it after the paint).
   std::function<void(std::exception_ptr)> OnPaintFailure;
 
+ signals:
+  void DoubleClicked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void PictureChanged();
   void Invalidate();
+  bool Zoomed() const { return zoom_ != 1.0; }
+  // The picture drawn into the buffer at the zoom factor, shifted by area.
+  void DrawPicture(TGraphic& graphic, const QRect& area);
+  // A still photograph smaller than actual size: smoothly scaled, once per factor.
+  bool DrawSmoothly(TGraphic& graphic, const QRect& area);
+  // An animation whose painter would start on a part of the picture only is
+  // first drawn whole over the background, which its painter then keeps.
+  void StartAnimationWhole(TGraphic& graphic);
   // The part of the control the buffer must hold now.
   QRect WantedArea() const;
   void EnsureBackBuffer(const QRect& wanted);
@@ -83,6 +111,8 @@ class TImage : public QWidget {
   QImage view_;
   QRect area_;  // the part of the control the buffer holds
   TColor background_ = clWhite;
+  double zoom_ = 1.0;
+  QImage smooth_;  // the smoothly scaled still, while zoomed out
   bool transparent_ = true;
   bool stale_ = true;
   bool drawFailed_ = false;

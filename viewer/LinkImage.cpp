@@ -10,7 +10,7 @@ TLinkImage::TLinkImage(QWidget* parent) : QLabel(parent) {
 
 void TLinkImage::SetPicture(const QPixmap& pixmap) {
   setPixmap(pixmap);
-  resize(pixmap.size());
+  resize(pixmap.deviceIndependentSize().toSize());
 }
 
 void TLinkImage::mousePressEvent(QMouseEvent* event) {

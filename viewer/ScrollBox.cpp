@@ -1,8 +1,11 @@
 #include "viewer/ScrollBox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace pixolo {
 
@@ -67,6 +70,39 @@ void TScrollBox::SetColor(TColor color) {
 bool TScrollBox::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize || event->type() == QEvent::Move) UpdateRange();
   return QScrollArea::eventFilter(watched, event);
+}
+
+void TScrollBox::SettleRange() {
+  UpdateRange();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void TScrollBox::ScrollTo(QPoint contentPoint, QPoint viewPoint) {
+  horizontalScrollBar()->setValue(contentPoint.x() - viewPoint.x());
+  verticalScrollBar()->setValue(contentPoint.y() - viewPoint.y());
+}
+
+QPoint TScrollBox::ScrollOffset() const {
+  return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TScrollBox::wheelEvent(QWheelEvent* event) {
+  if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+    QScrollArea::wheelEvent(event);
+    return;
+  }
+  // Notches of 120 eighths of a degree; a fine wheel adds up until it has one.
+  wheelRest_ += event->angleDelta().y();
+  const int steps = wheelRest_ / kWheelNotch;
+  wheelRest_ -= steps * kWheelNotch;
+  event->accept();
+  if (steps != 0) emit WheelZoom(steps, event->position().toPoint());
+}
+
+bool TScrollBox::viewportEvent(QEvent* event) {
+  const bool handled = QScrollArea::viewportEvent(event);
+  if (event->type() == QEvent::Resize) emit ViewResized();
+  return handled;
 }
 
 void TScrollBox::UpdateRange() {

@@ -6,9 +6,14 @@
 
 #include <string>
 
+#include "viewer/GifExport.h"
+
 class QWidget;
 
 namespace pixolo {
+
+class TGraphic;
+struct TPictureFacts;
 
 // The settings of a file dialog, kept between its runs as a dialog component
 // keeps them. Filter is a list of description|pattern pairs.
@@ -51,6 +56,23 @@ class TViewerServices {
   // The application's error box: text (complete), the application's title as
   // caption, an error icon and an OK button.
   virtual void ShowError(const std::string& text) = 0;
+
+  // The export dialog: where to, the colour reduction and the dithering. True
+  // when the user confirmed.
+  virtual bool ExecuteExportDialog(TExportSettings& dialog) = 0;
+  // Exports picture as settings say (ExportAsGif), with the copy's questions,
+  // progress and failure messages.
+  virtual void ExportGif(const TGraphic& picture, const TExportSettings& settings) = 0;
+
+  // "Bildinformationen": the facts of the picture on show, until closed.
+  virtual void ShowPictureInfo(const TPictureFacts& facts) = 0;
+  // The help box: every shortcut and the About line.
+  virtual void ShowHelp(const std::string& text) = 0;
+
+  // The window's size and position of the last run (empty on the first), and
+  // keeping them for the next.
+  virtual std::string LoadWindowGeometry() = 0;
+  virtual void SaveWindowGeometry(const std::string& geometry) = 0;
 };
 
 }  // namespace pixolo

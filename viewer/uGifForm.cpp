@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -21,11 +22,15 @@
 
 #include "gif/GIFImage.h"
 #include "viewer/ApplicationErrors.h"
+#include "viewer/ExifOrientation.h"
 #include "viewer/FileNames.h"
 #include "viewer/GifStatus.h"
 #include "viewer/Image.h"
+#include "viewer/KeyNames.h"
 #include "viewer/LinkImage.h"
 #include "viewer/PictureStatus.h"
+#include "viewer/PictureView.h"
+#include "viewer/QtText.h"
 #include "viewer/QtThreadBinding.h"
 #include "viewer/ScrollBox.h"
 #include "viewer/Texts.h"
@@ -58,12 +63,6 @@ enum TGlyph : int {
   glBmpSheet = 11,
 };
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-QString Text(const std::string& utf8) {
-  return QString::fromUtf8(utf8.c_str());
-}
 QString FileNameText(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
 }
@@ -100,7 +99,7 @@ std::string CurrentDirectory() {
 
 TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent),
-      ImageList(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16),
+      ImageList(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16, QStringLiteral(":/pixolo/glyphs@2x.bmp")),
       services_(services),
       arguments_(std::move(arguments)),
       browser_(CurrentDirectory()) {
@@ -113,13 +112,18 @@ TGifForm::TGifForm(TViewerServices& services, std::vector<std::string> arguments
 
   OpenDlg = {txt::SOpenTitle, txt::SOpenFilter, {}, {}};
   SaveAs = {txt::SSaveTitle, txt::SSaveFilter, {}, {}};
+  ExportDlg.Title = txt::SExportTitle;
+  ExportDlg.Filter = txt::SExportFilter;
   GoToWeb.Url = settings::Url;
 
   CreateToolBar();
   CreateStatusBar();
   CreateClientArea();
   CreateActions();
+  CreateViewCommands();
   ApplyActionStates();
+  ShowViewStatus();
+  RestoreGeometry();
   services_.SetOwner(this);
   TQtThreadBinding::SetErrorServices(&services_);
   RegisterGifStatus();
@@ -181,7 +185,8 @@ void TGifForm::CreateToolBar() {
   ImgPanel->setLineWidth(1);
   ImgPanel->setGeometry(kToolBarEdge + 300, kToolBarEdge + 1, 78, 22);
   ImgHomePage = new TLinkImage(ImgPanel);
-  ImgHomePage->SetPicture(QPixmap(QStringLiteral(":/pixolo/logo.bmp")));
+  ImgHomePage->SetPicture(PixmapForScreen(QStringLiteral(":/pixolo/logo.bmp"),
+                                          QStringLiteral(":/pixolo/logo@2x.bmp"), devicePixelRatioF()));
   ImgHomePage->move(kHomePagePosition);
   ImgHomePage->setToolTip(Text(txt::SHomePageHint));
   connect(ImgHomePage, &TLinkImage::Clicked, this, [this] { ImgHomePageClick(ImgHomePage); });
@@ -206,14 +211,27 @@ void TGifForm::CreateStatusBar() {
   StatusBar->setFixedHeight(kStatusBarHeight);
   const std::array<const char*, 5> startTexts{txt::SNotice, "", "", txt::SWidthStart, txt::SHeightStart};
   for (std::size_t i = 0; i < Panels.size(); ++i) {
-    auto* panel = new QLabel(Text(startTexts[i]), StatusBar);
+    auto* panel = new QLabel(StatusBar);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMinimumWidth(kPanelWidths[i]);
-    if (i + 1 < Panels.size()) panel->setMaximumWidth(kPanelWidths[i]);
     StatusBar->addWidget(panel, i + 1 < Panels.size() ? 0 : 1);
     Panels[i] = panel;
+    SetPanelText(i, startTexts[i]);
   }
+  ViewPanel = new QLabel(StatusBar);
+  ViewPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  StatusBar->addPermanentWidget(ViewPanel);
   setStatusBar(StatusBar);
+}
+
+void TGifForm::SetPanelText(std::size_t index, const std::string& text) {
+  // The widths were made for another platform's fonts: here "Version 89a"
+  // would be cut to "Version 8". A panel keeps its width unless its text
+  // needs more; the last one takes what is left as well.
+  QLabel* panel = Panels[index];
+  panel->setText(Text(text));
+  const int width = std::max(kPanelWidths[index], panel->sizeHint().width());
+  panel->setMinimumWidth(width);
+  if (index + 1 < Panels.size()) panel->setMaximumWidth(width);
 }
 
 void TGifForm::CreateClientArea() {
@@ -231,27 +249,71 @@ void TGifForm::CreateClientArea() {
   ScrollBox->Track(theImage);
   theImage->SetBackgroundColor(ScrollBox->Color());
   connect(ScrollBox, &TScrollBox::ColorChanged, theImage, &TImage::SetBackgroundColor);
+  // A running animation shows the new colour through its transparent pixels
+  // at once, going on from the frame on show.
+  connect(ScrollBox, &TScrollBox::ColorChanged, this,
+          [this](TColor color) { Guarded([this, color] { animation_.SetBackground(color); }); });
   connect(ScrollBox, &TScrollBox::Clicked, this, [this] { ScrollBoxClick(ScrollBox); });
+  view_ = new TPictureView(*ScrollBox, *theImage);
+  connect(view_, &TPictureView::ZoomChanged, this, [this] { ShowViewStatus(); });
+  connect(ScrollBox, &TScrollBox::ViewResized, view_, &TPictureView::ViewResized);
+  connect(ScrollBox, &TScrollBox::WheelZoom, view_, &TPictureView::WheelZoom);
+  connect(theImage, &TImage::DoubleClicked, this, [this] { FullScreenClick(theImage); });
   theImage->OnPaintFailure = [this](std::exception_ptr failure) {
     // Shown after the paint: a modal box inside a paint would paint again.
     QTimer::singleShot(0, this, [this, failure] { Guarded([failure] { std::rethrow_exception(failure); }); });
   };
 }
 
+QAction* TGifForm::AddCommand(const char* hint, const QList<QKeySequence>& keys,
+                              void (TGifForm::*handler)(QObject*)) {
+  auto* action = new QAction(Text(hint), this);
+  action->setShortcuts(keys);
+  action->setToolTip(Text(HintWithKeys(hint, keys)));
+  addAction(action);
+  connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(this); });
+  commands_.push_back(action);
+  return action;
+}
+
 void TGifForm::CreateActions() {
-  const auto makeAction = [this](QToolButton* button, QList<QKeySequence> keys, auto handler) {
-    auto* action = new QAction(button->icon(), button->toolTip(), this);
-    action->setShortcuts(keys);
-    addAction(action);
+  // The tool bar's commands: each button shows its command, named with its keys.
+  const auto forButton = [this](QToolButton* button, const char* hint, QList<QKeySequence> keys,
+                                void (TGifForm::*handler)(QObject*)) {
+    QAction* action = AddCommand(hint, keys, handler);
+    action->setIcon(button->icon());
     button->setDefaultAction(action);
-    connect(action, &QAction::triggered, this, [this, button, handler] { (this->*handler)(button); });
     return action;
   };
-  openAction_ = makeAction(OpenBtn, {QKeySequence::Open}, &TGifForm::OpenBtnClick);
-  saveAction_ = makeAction(SaveBtn, {QKeySequence::Save}, &TGifForm::SaveBtnClick);
-  prevAction_ = makeAction(PrevBtn, {Qt::Key_Left, Qt::Key_PageUp}, &TGifForm::PrevBtnClick);
-  nextAction_ = makeAction(NextBtn, {Qt::Key_Right, Qt::Key_PageDown}, &TGifForm::NextBtnClick);
-  goPauseAction_ = makeAction(GoPauseBtn, {Qt::Key_Space}, &TGifForm::GoPauseBtnClick);
+  openAction_ =
+      forButton(OpenBtn, txt::SOpenHint, {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TGifForm::OpenBtnClick);
+  saveAction_ =
+      forButton(SaveBtn, txt::SSaveHint, {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TGifForm::SaveBtnClick);
+  prevAction_ = forButton(PrevBtn, txt::SPrevHint, {Qt::Key_Left, Qt::Key_PageUp}, &TGifForm::PrevBtnClick);
+  nextAction_ =
+      forButton(NextBtn, txt::SNextHint, {Qt::Key_Right, Qt::Key_PageDown}, &TGifForm::NextBtnClick);
+  goPauseAction_ = forButton(GoPauseBtn, txt::SPauseHint, {Qt::Key_Space}, &TGifForm::GoPauseBtnClick);
+}
+
+void TGifForm::CreateViewCommands() {
+  AddCommand(txt::SZoomInHint, {Qt::Key_Plus, QKeySequence(Qt::CTRL | Qt::Key_Plus)}, &TGifForm::ZoomInClick);
+  AddCommand(txt::SZoomOutHint, {Qt::Key_Minus, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+             &TGifForm::ZoomOutClick);
+  AddCommand(txt::SFitHint, {QKeySequence(Qt::CTRL | Qt::Key_0)}, &TGifForm::FitClick);
+  AddCommand(txt::SActualSizeHint, {QKeySequence(Qt::CTRL | Qt::Key_1), Qt::Key_1},
+             &TGifForm::ActualSizeClick);
+  AddCommand(txt::SFullScreenHint, {Qt::Key_F11}, &TGifForm::FullScreenClick);
+  leaveFullScreenAction_ =
+      AddCommand(txt::SLeaveFullScreenHint, {Qt::Key_Escape}, &TGifForm::LeaveFullScreenClick);
+  nextFrameAction_ = AddCommand(txt::SNextFrameHint, {Qt::Key_Period}, &TGifForm::NextFrameClick);
+  prevFrameAction_ = AddCommand(txt::SPrevFrameHint, {Qt::Key_Comma}, &TGifForm::PrevFrameClick);
+  slowerAction_ = AddCommand(txt::SSlowerHint, {Qt::Key_BracketLeft}, &TGifForm::SlowerClick);
+  fasterAction_ = AddCommand(txt::SFasterHint, {Qt::Key_BracketRight}, &TGifForm::FasterClick);
+  normalSpeedAction_ = AddCommand(txt::SNormalSpeedHint, {Qt::Key_Equal}, &TGifForm::NormalSpeedClick);
+  infoAction_ = AddCommand(txt::SInfoHint, {QKeySequence(Qt::CTRL | Qt::Key_I)}, &TGifForm::InfoClick);
+  exportAction_ = AddCommand(txt::SExportHint, {QKeySequence(Qt::CTRL | Qt::Key_E)}, &TGifForm::ExportClick);
+  AddCommand(txt::SHelpHint, {Qt::Key_F1}, &TGifForm::HelpClick);
+  AddCommand(txt::SQuitHint, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &TGifForm::QuitClick);
 }
 
 void TGifForm::ApplyActionStates() {
@@ -259,6 +321,12 @@ void TGifForm::ApplyActionStates() {
   prevAction_->setEnabled(actions_.Prev);
   nextAction_->setEnabled(actions_.Next);
   goPauseAction_->setEnabled(actions_.GoPause);
+  nextFrameAction_->setEnabled(actions_.Step);
+  prevFrameAction_->setEnabled(actions_.Step);
+  for (QAction* speed : {slowerAction_, fasterAction_, normalSpeedAction_}) speed->setEnabled(actions_.Speed);
+  infoAction_->setEnabled(actions_.Info);
+  exportAction_->setEnabled(actions_.Info);
+  leaveFullScreenAction_->setEnabled(actions_.LeaveFullScreen);
 }
 
 void TGifForm::SyncCombo() {
@@ -349,7 +417,10 @@ void TGifForm::FileComboClick(QObject*) {
     try {
       const std::string path = browser_.SelectedPath();
       theImage->Picture().LoadFromFile(path);
+      ShowUpright(theImage->Picture());
       shownFile_ = path;
+      animation_.Attach(dynamic_cast<TGIFImage*>(theImage->Picture().Graphic()), ScrollBox->Color());
+      view_->PictureLoaded();
       // A new picture runs from its start, whatever the button said about
       // the one before. After a failed load the old picture stays, held or
       // not, and so does the button.
@@ -375,33 +446,39 @@ void TGifForm::CompleteLoad(int index) {
     actions_.GoPause = status.Pausable;
     ShowStatus(status);
   }
+  actions_.Info = graphic != nullptr;
+  actions_.Speed = animation_.Animated();
+  actions_.Step = animation_.Held();
   ApplyActionStates();
+  ShowViewStatus();
 }
 
 void TGifForm::ShowStatus(const TPictureStatus& status) {
-  Panels[1]->setText(Text(status.Frames));
-  Panels[2]->setText(Text(status.Kind));
-  Panels[3]->setText(Text(status.Width));
-  Panels[4]->setText(Text(status.Height));
+  SetPanelText(1, status.Frames);
+  SetPanelText(2, status.Kind);
+  SetPanelText(3, status.Width);
+  SetPanelText(4, status.Height);
 }
 
 void TGifForm::GoPauseBtnClick(QObject*) {
   Guarded([this] {
-    auto* gif = dynamic_cast<TGIFImage*>(theImage->Picture().Graphic());
     if (goPauseGlyph_ == glPause) {
       ShowPauseGlyph(glPlay, txt::SResumeHint);
-      if (gif != nullptr) gif->SuspendPainters();
+      animation_.Hold();
     } else {
       ShowPauseGlyph(glPause, txt::SPauseHint);
-      if (gif != nullptr) gif->ResumePainters();
+      animation_.Release();
     }
+    actions_.Step = animation_.Held();
+    ApplyActionStates();
+    ShowViewStatus();
   });
 }
 
 void TGifForm::ShowPauseGlyph(int glyph, const char* hint) {
   goPauseGlyph_ = glyph;
   goPauseAction_->setIcon(ImageList.Icon(glyph));
-  goPauseAction_->setToolTip(Text(hint));
+  goPauseAction_->setToolTip(Text(HintWithKeys(hint, goPauseAction_->shortcuts())));
 }
 
 void TGifForm::SaveBtnClick(QObject*) {

@@ -8,14 +8,23 @@
 // the picture's kind and size. Clicking the free background toggles it between
 // white and black.
 //
+// Beyond the tool bar: zoom (+, -, Strg+0 fit, Strg+1 or 1 actual size,
+// Strg+mouse wheel), full screen (F11 or a double-click on the picture; Esc
+// leaves it), a held animation stepped frame by frame (. and ,), its speed
+// ([ halves, ] doubles, = resets), the picture's facts (Strg+I), its export
+// as a GIF (Strg+E), help (F1) and quitting (Strg+Q). The window keeps its
+// size and place between runs.
+//
 // The handlers carry the names of the controls and events they serve and stay
 // thin: the folder state lives in TFolderBrowser, the enabled states in
 // TActionStates (applied to buttons and keys in one place), the status texts
-// come from DescribePicture, and everything that needs a person or the desktop
-// goes through TViewerServices. A failure inside a handler is shown in the
-// application's error box and the window goes on.
+// come from DescribePicture, zoom and placing from TPictureView, the
+// animation's controls from TAnimationControl, and everything that needs a
+// person or the desktop goes through TViewerServices. A failure inside a
+// handler is shown in the application's error box and the window goes on.
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -23,9 +32,11 @@
 #include <vector>
 
 #include "viewer/ActionStates.h"
+#include "viewer/AnimationControl.h"
 #include "viewer/FolderBrowser.h"
 #include "viewer/ImageList.h"
 #include "viewer/ViewerServices.h"
+#include "viewer/Zoom.h"
 
 class QAction;
 class QComboBox;
@@ -38,6 +49,7 @@ namespace pixolo {
 
 class TImage;
 class TLinkImage;
+class TPictureView;
 class TScrollBox;
 struct TPictureStatus;
 
@@ -71,6 +83,9 @@ class TGifForm : public QMainWindow {
   QToolButton* BMPCheck = nullptr;
   QStatusBar* StatusBar = nullptr;
   std::array<QLabel*, 5> Panels{};
+  // Right of the five panels, while there is something to tell: the zoom
+  // (not at actual size), the frame stepped to, the speed (not normal).
+  QLabel* ViewPanel = nullptr;
   TScrollBox* ScrollBox = nullptr;
   TImage* theImage = nullptr;
   TImageList ImageList;
@@ -78,6 +93,7 @@ class TGifForm : public QMainWindow {
   TFileDialog SaveAs;
   TFileOperation FileOp;
   TGoToWeb GoToWeb;
+  TExportSettings ExportDlg;
 
   // --- the window's folder state ------------------------------------------------
   const std::string& CurrentFile() const { return browser_.CurrentFile(); }
@@ -105,6 +121,32 @@ class TGifForm : public QMainWindow {
   // The glyph GoPauseBtn shows (7 while the animation runs, 6 while held).
   int GoPauseGlyph() const { return goPauseGlyph_; }
 
+  // --- the view and the animation ---------------------------------------------
+  void ZoomInClick(QObject* sender);
+  void ZoomOutClick(QObject* sender);
+  void FitClick(QObject* sender);
+  void ActualSizeClick(QObject* sender);
+  // F11 and a double-click on the picture: full screen (black, the picture
+  // fitted and centred, no tool bar and no status bar) and back.
+  void FullScreenClick(QObject* sender);
+  void LeaveFullScreenClick(QObject* sender);
+  bool InFullScreen() const { return fullScreen_; }
+  // While held: the next and the previous frame.
+  void NextFrameClick(QObject* sender);
+  void PrevFrameClick(QObject* sender);
+  void SlowerClick(QObject* sender);
+  void FasterClick(QObject* sender);
+  void NormalSpeedClick(QObject* sender);
+  void InfoClick(QObject* sender);
+  // Strg+E: the picture on show as a GIF file (the dialog proposes its name).
+  void ExportClick(QObject* sender);
+  void HelpClick(QObject* sender);
+  void QuitClick(QObject* sender);
+  const TZoom& Zoom() const;
+  const TAnimationControl& Animation() const { return animation_; }
+  // Every command of the window, in the order the help box lists them.
+  const std::vector<QAction*>& Commands() const { return commands_; }
+
   // Opens a file as the open dialog does (a dropped file). A relative name is
   // taken from the current directory.
   void OpenFile(const std::string& path);
@@ -112,12 +154,20 @@ class TGifForm : public QMainWindow {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateToolBar();
   void CreateStatusBar();
   void CreateClientArea();
   void CreateActions();
+  void CreateViewCommands();
+  QAction* AddCommand(const char* hint, const QList<QKeySequence>& keys, void (TGifForm::*handler)(QObject*));
+  void RestoreGeometry();
+  // The view panel: zoom, the frame stepped to, the speed when not normal.
+  void ShowViewStatus();
+  void StepFrame(int delta);
+  void ChangeSpeed(int percent);
   QToolButton* AddButton(int x, int glyph, const char* hint);
   QFrame* AddSeparator(int x);
   // The one place that hands the enabled states to buttons and keys.
@@ -126,6 +176,7 @@ class TGifForm : public QMainWindow {
   void SyncCombo();
   void CompleteLoad(int index);
   void ShowStatus(const TPictureStatus& status);
+  void SetPanelText(std::size_t index, const std::string& text);
   void ShowPauseGlyph(int glyph, const char* hint);
   void Guarded(const std::function<void()>& body);
 
@@ -133,6 +184,7 @@ class TGifForm : public QMainWindow {
   std::vector<std::string> arguments_;
   TFolderBrowser browser_;
   TActionStates actions_;
+  TAnimationControl animation_;
   std::string shownFile_;
   std::vector<std::string> comboMirror_;
   QAction* openAction_ = nullptr;
@@ -140,7 +192,23 @@ class TGifForm : public QMainWindow {
   QAction* prevAction_ = nullptr;
   QAction* nextAction_ = nullptr;
   QAction* goPauseAction_ = nullptr;
+  QAction* leaveFullScreenAction_ = nullptr;
+  QAction* nextFrameAction_ = nullptr;
+  QAction* prevFrameAction_ = nullptr;
+  QAction* slowerAction_ = nullptr;
+  QAction* fasterAction_ = nullptr;
+  QAction* normalSpeedAction_ = nullptr;
+  QAction* infoAction_ = nullptr;
+  QAction* exportAction_ = nullptr;
+  std::vector<QAction*> commands_;
+  TPictureView* view_ = nullptr;
   int goPauseGlyph_ = 7;
+  // Full screen, and what it replaced.
+  bool fullScreen_ = false;
+  bool wasMaximized_ = false;
+  QByteArray geometryBeforeFullScreen_;
+  TColor colorBeforeFullScreen_ = clWhite;
+  TZoom zoomBeforeFullScreen_;
 };
 
 }  // namespace pixolo

@@ -1,8 +1,17 @@
 // The viewer stepping to the next large JPEG, beside libjpeg decoding the same
-// file alone. Stepping is everything the window does for it: the load through
-// the picture container (the toolkit's JPEG class), the buttons and the status
-// bar, and the paint of the image control (back buffer filled, picture drawn,
-// the visible part put on the offscreen screen).
+// file alone; and a zoomed animation's repaint beside Qt's own scaled copy.
+//
+// BM_ZoomedAnimationRepaint/N: an animation of 500 x 500 zoomed N steps in
+// (0: 100 %, 2: 200 %, 4: 400 %) in a window of 900 x 700. Each round a new
+// frame arrives (the picture's screen bitmap changes) and the image control
+// repaints: background, the picture's scaled drawing into the part in view,
+// the blit. vs_qt_copy is its ratio to QPainter scaling the same part of the
+// screen bitmap into an image of the visible size (one scaled copy, no
+// smoothing), medians of interleaved rounds in thread processor time;
+// buffer_vs_view is the back buffer's pixels over the visible pixels. Stepping is everything the window does
+// for it: the load through the picture container (the toolkit's JPEG class), the buttons and the status bar,
+// and the paint of the image control (back buffer filled, picture drawn, the visible part put on the
+// offscreen screen).
 //
 // The counter vs_libjpeg on BM_ViewerStepToNextJpeg is the ratio of one step
 // to one libjpeg decode of the same file into new memory, medians of rounds
@@ -15,6 +24,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -24,8 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "gif/GIFImage.h"
+#include "gif/model/GIFUnit.h"
+#include "tests/painter/GifFixtures.h"
 #include "toolkit/Picture.h"
 #include "viewer/Image.h"
+#include "viewer/QtThreadBinding.h"
 #include "viewer/ViewerServices.h"
 #include "viewer/uGifForm.h"
 
@@ -34,13 +48,10 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "pixolo-bench-viewer";
-  static char* argv[] = {name, nullptr};
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication application(argc, argv);
-  return application;
+// The application object and what the viewer's main starts with it live in
+// main below, for the whole run.
+void Application() {
+  if (QCoreApplication::instance() == nullptr) throw std::logic_error("the benchmarks run from main");
 }
 
 // Two photo-like JPEGs of 4000 x 3000 in a folder of their own, made once.
@@ -129,6 +140,12 @@ class TSilentServices : public pixolo::TViewerServices {
   void CopyFile(const pixolo::TFileOperation&) override {}
   void OpenUrl(const std::string&) override {}
   void ShowError(const std::string&) override { ++Errors; }
+  bool ExecuteExportDialog(pixolo::TExportSettings&) override { return false; }
+  void ExportGif(const pixolo::TGraphic&, const pixolo::TExportSettings&) override {}
+  void ShowPictureInfo(const pixolo::TPictureFacts&) override {}
+  void ShowHelp(const std::string&) override {}
+  std::string LoadWindowGeometry() override { return {}; }
+  void SaveWindowGeometry(const std::string&) override {}
 };
 
 void BM_LibjpegDecode4000x3000(benchmark::State& state) {
@@ -197,4 +214,93 @@ void BM_ViewerStepToNextJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewerStepToNextJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
+// An animation of 500 x 500 in 30 frames: moving bands, some transparent.
+std::string AnimationFile() {
+  constexpr int kSide = 500;
+  pixolo::test::TGifLayout layout{kSide, kSide, {}, 0, {}};
+  for (int i = 0; i < 16; ++i) layout.GlobalColors.push_back({static_cast<std::uint8_t>(i * 16), 80, 200});
+  for (int f = 0; f < 30; ++f) {
+    pixolo::test::Bytes pixels(static_cast<std::size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const int band = ((x + y + f * 8) / 16) % 16;
+        pixels[static_cast<std::size_t>(y) * kSide + x] = static_cast<std::uint8_t>(band % 4 == 0 ? 0 : band);
+      }
+    auto frame = pixolo::test::Frame(0, 0, kSide, kSide, std::move(pixels)).WithDelay(10).WithTransparent(0);
+    layout.Frames.push_back(f == 0 ? frame.WithLoop(0) : frame);
+  }
+  const pixolo::test::Bytes bytes = pixolo::test::EncodeGif(layout);
+  const std::string path = (std::filesystem::temp_directory_path() / "pixolo-bench-zoom.gif").string();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+void BM_ZoomedAnimationRepaint(benchmark::State& state) {
+  Application();
+  static const std::string file = AnimationFile();
+  TSilentServices services;
+  pixolo::TGifForm form(services, {file});
+  form.resize(900, 700);
+  form.show();
+  QCoreApplication::processEvents();
+  for (int i = 0; i < state.range(0); ++i) form.ZoomInClick(nullptr);
+  form.theImage->repaint();
+  form.GoPauseBtnClick(nullptr);  // held: only the rounds below bring new frames
+  QCoreApplication::processEvents();
+  auto* gif = dynamic_cast<pixolo::TGIFImage*>(form.theImage->Picture().Graphic());
+  pixolo::TBitmap* screen = gif != nullptr ? gif->ScreenBitmap() : nullptr;
+  if (screen == nullptr || screen->BitCount() != 32) {
+    state.SkipWithError("the animation is not on show");
+    return;
+  }
+  const double zoom = form.theImage->ZoomFactor();
+  const QImage screenImage(screen->ScanLine(0), screen->Width(), screen->Height(), screen->Stride(),
+                           QImage::Format_RGB32);
+  const QRect visible = form.theImage->visibleRegion().boundingRect();
+  const QRectF part(visible.x() / zoom, visible.y() / zoom, visible.width() / zoom, visible.height() / zoom);
+  QImage copy(visible.size(), QImage::Format_RGB32);
+  std::vector<double> repaints;
+  std::vector<double> copies;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    screen->Canvas().Changed();  // a new frame in the screen bitmap
+    form.theImage->repaint();
+    repaints.push_back(ThreadSeconds() - start);
+
+    state.PauseTiming();
+    start = ThreadSeconds();
+    QPainter painter(&copy);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(visible.size())), screenImage, part);
+    painter.end();
+    copies.push_back(ThreadSeconds() - start);
+    state.ResumeTiming();
+  }
+  const pixolo::TBitmap& buffer = form.theImage->BackBuffer();
+  state.counters["zoom_percent"] = zoom * 100.0;
+  state.counters["repaint_ms"] = Median(repaints) * 1000.0;
+  state.counters["qt_copy_ms"] = Median(copies) * 1000.0;
+  state.counters["vs_qt_copy"] = Median(repaints) / Median(copies);
+  state.counters["buffer_vs_view"] = static_cast<double>(buffer.Width()) * buffer.Height() /
+                                     (static_cast<double>(visible.width()) * visible.height());
+  if (services.Errors != 0) state.SkipWithError("the window reported a failure");
+}
+BENCHMARK(BM_ZoomedAnimationRepaint)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
+
+// As the viewer's main: the application object, the GIF unit and the threads'
+// binding to Qt's event loop around the benchmarks, torn down in order.
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  const pixolo::TGIFUnit gifUnit;
+  const pixolo::TQtThreadBinding threadBinding;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

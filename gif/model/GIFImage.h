@@ -29,6 +29,7 @@
 namespace pixolo {
 
 class TCanvas;
+class TGIFComposition;
 class TGIFPainter;
 class TGIFSubImage;
 
@@ -124,6 +125,13 @@ class TGIFImage : public TGraphic {
   void KillThreadedPainters();
   void SuspendPainters();
   void ResumePainters();
+  // Goes on with the animation from a frame composed elsewhere (a paused
+  // animation stepped to another frame, or composed again over another
+  // background): the screen bitmap shows shown, frame shownFrame, and a new
+  // view painter goes on from there with state's composition (one of the
+  // logical screen's size). held: the painter waits for ResumePainters.
+  // Only for threaded, buffered animations; otherwise nothing happens.
+  void ContinueAnimation(int shownFrame, const TBitmap& shown, const TGIFComposition& state, bool held);
   TThreadList<TGIFPainter*>& PainterList() { return painterList_; }
   TGIFPainter* ViewPainter() const { return viewPainter_; }
   TBitmap* ScreenBitmap() const { return screenBitmap_.get(); }

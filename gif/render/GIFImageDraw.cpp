@@ -99,6 +99,25 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
   if (TBitmap* screen = RenderScreenBitmap()) ShowBitmap(canvas, rect, *screen, tiled, Width(), Height());
 }
 
+void TGIFImage::ContinueAnimation(int shownFrame, const TBitmap& shown, const TGIFComposition& state,
+                                  bool held) {
+  const TGIFPaintFlags flags = PaintFlags;
+  if (GetEmpty() || frameList_->ItemCount() < 2 || !flags.Contains(gpAnimated) ||
+      !flags.Contains(gpThreaded) || flags.Contains(gpUnbuffered))
+    return;
+  if (shownFrame < 0 || shownFrame >= frameList_->ItemCount()) return;
+  StopViewPainter();
+  auto list = painterList_.LockList();
+  TBitmap* screen = PrepareScreenBitmap();
+  const TRect whole = Rect(0, 0, Width(), Height());
+  screen->Canvas().StretchBlt(whole, shown, whole, cmSrcCopy);
+  CreatePainter(&viewPainter_, screen->Canvas(), flags, whole);
+  if (viewPainter_ == nullptr) return;
+  viewPainter_->GoOnAfter(shownFrame, state);
+  if (!held) viewPainter_->ResumePainting();
+  screen->Canvas().Changed();
+}
+
 TBitmap* TGIFImage::RenderScreenBitmap() {
   if (GetEmpty()) return nullptr;
   if (screenBitmap_ != nullptr) return screenBitmap_.get();

@@ -1,7 +1,6 @@
 #include "gif/render/GIFPainter.h"
 
 #include <algorithm>
-#include <bitset>
 
 #include "gif/model/GIFApplicationExtension.h"
 #include "gif/model/GIFImage.h"
@@ -12,6 +11,12 @@ namespace pixolo {
 namespace {
 
 std::atomic<int> g_livePainters{0};
+
+// How long a frame stays on show, in units, as the painter applies its delay.
+int DelayOf(const TGIFSubImage& frame, bool threaded) {
+  const TGIFGraphicControlExtension* control = frame.GraphicControl();
+  return EffectiveFrameDelay(control != nullptr ? control->FrameDelay() : 0, control != nullptr, threaded);
+}
 
 }  // namespace
 
@@ -41,7 +46,7 @@ TGIFPainter::TGIFPainter(TGIFImage* source, TCanvas& target, const TRect& target
   if (Threaded() && flags_.Contains(gpAnimated) && source->FrameList().ItemCount() > 1 && speedPercent_ >= 0)
     wakeEvent_ = std::make_unique<TEvent>();
   backgroundColor_ = ResolveBackgroundColor(*source);
-  CreateBuffers();
+  composition_ = std::make_unique<TGIFComposition>(*source, target, targetRect, flags, backgroundColor_);
 }
 
 std::unique_ptr<TGIFPainter> TGIFPainter::CreateWithSlot(TGIFPainter** slot, TGIFImage* source,
@@ -77,36 +82,6 @@ TColor TGIFPainter::ResolveBackgroundColor(TGIFImage& image) {
   return ColorToRGB(clWindow);
 }
 
-void TGIFPainter::CreateBuffers() {
-  // Which disposal methods the frames use (all eight values of the field).
-  std::bitset<8> used;
-  if (flags_.Contains(gpClearEachPass)) used.set(fdRestoreBackground);
-  const TGIFImageList& frames = source_->FrameList();
-  for (int i = 0; i < frames.ItemCount(); ++i)
-    if (const TGIFGraphicControlExtension* control = frames.FrameAt(i)->GraphicControl())
-      used.set(control->FrameDisposal() & 7);
-  const bool restoresBackground = used.test(fdRestoreBackground);
-  if (!restoresBackground && !used.test(fdRestorePrevious)) return;
-
-  const int width = targetRect_.Width();
-  const int height = targetRect_.Height();
-  const TRect whole = Rect(0, 0, width, height);
-  const auto makeBuffer = [&] {
-    auto buffer = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
-    buffer->Canvas().SetCopyMode(cmSrcCopy);
-    buffer->Canvas().Brush().Color = backgroundColor_;
-    return buffer;
-  };
-  if (restoresBackground && flags_.Contains(gpTransparency)) {
-    backgroundSnapshot_ = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
-    backgroundSnapshot_->Canvas().SetCopyMode(cmSrcCopy);
-    backgroundSnapshot_->Canvas().CopyRect(whole, *target_, targetRect_);
-  }
-  compositionBuffer_ = makeBuffer();
-  compositionBuffer_->Canvas().CopyRect(whole, *target_, targetRect_);
-  scratchBuffer_ = makeBuffer();
-}
-
 void TGIFPainter::DetachFromSource() {
   if (source_ != nullptr) {
     {
@@ -117,9 +92,7 @@ void TGIFPainter::DetachFromSource() {
     std::lock_guard lock(sourceMutex_);
     source_ = nullptr;
   }
-  compositionBuffer_.reset();
-  scratchBuffer_.reset();
-  backgroundSnapshot_.reset();
+  composition_.reset();
   wakeEvent_.reset();
 }
 
@@ -138,6 +111,12 @@ void TGIFPainter::DetachFromImage() {
 
 void TGIFPainter::ResumePainting() {
   if (Threaded()) Resume();
+}
+
+void TGIFPainter::GoOnAfter(int shown, const TGIFComposition& state) {
+  goOnAfter_ = shown;
+  shownFrame_ = shown;
+  if (composition_ != nullptr) composition_->CopyStateFrom(state);
 }
 
 void TGIFPainter::StopPainting() {
@@ -167,17 +146,21 @@ void TGIFPainter::Execute() {
 
 void TGIFPainter::Run() {
   if (flags_.Contains(gpCheckCanvas)) watchedDC_ = target_;
-  SetFrameIndex(0);
+  SetFrameIndex(goOnAfter_ + 1);
   FireEvent(OnAnimationStart);
   hasPainted_.store(false, std::memory_order_release);
   RunState run;
   run.RestartIndex = FrameIndex();
+  const int firstIndex = FrameIndex();
   run.PendingDelay = Threaded() ? 0 : 1;
   previousDisposal_ = fdKeep;
+  if (goOnAfter_ >= 0) GoOnFromShown(run);
   run.Timing.WaitMark = clock_->Now();
   const bool repeats = flags_.Contains(gpAnimated) && flags_.Contains(gpRepeat);
+  bool firstPass = true;
   while ((run.PassesLeft != 0 || flags_.Contains(gpRepeatForever)) && !Terminated()) {
-    SetFrameIndex(run.RestartIndex);
+    SetFrameIndex(firstPass ? firstIndex : run.RestartIndex);
+    firstPass = false;
     if (HasPainted()) FireEvent(OnRepeat);
     PlayPass(run);
     if (run.PassesLeft > 0) --run.PassesLeft;
@@ -208,6 +191,19 @@ void TGIFPainter::PlayPass(RunState& run) {
   }
 }
 
+void TGIFPainter::GoOnFromShown(RunState& run) {
+  std::lock_guard lock(sourceMutex_);
+  if (source_ == nullptr) return;
+  const TGIFImageList& frames = source_->FrameList();
+  if (goOnAfter_ >= frames.ItemCount()) return;
+  // Later passes start where they would have without the interruption.
+  run.RestartIndex = 0;
+  for (int i = 0; i <= goOnAfter_; ++i) NoteLoop(run, *frames.FrameAt(i), i);
+  const TGIFSubImage& shown = *frames.FrameAt(goOnAfter_);
+  previousDisposal_ = FrameDisposalOf(shown);
+  run.PendingDelay = DelayOf(shown, Threaded());
+}
+
 TGIFPainter::FrameLookup TGIFPainter::LookUpFrame(bool buildBitmap) {
   std::lock_guard lock(sourceMutex_);
   if (source_ == nullptr) return FrameLookup::Detached;
@@ -227,26 +223,25 @@ bool TGIFPainter::ReadFrameExtensions(RunState& run) {
   std::lock_guard lock(sourceMutex_);
   if (source_ == nullptr) return false;
   const TGIFSubImage* frame = source_->FrameList().FrameAt(FrameIndex());
-  TFrameDisposal disposal = fdKeep;
-  const TGIFExtensionList& extensions = frame->ExtensionBlocks();
-  for (int i = 0; i < extensions.ItemCount(); ++i) {
-    TGIFExtension* extension = extensions.ExtensionAt(i);
-    if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extension)) {
-      // Only the first looping extension of the run counts.
-      if (run.LoopSeen) continue;
-      run.LoopSeen = true;
-      run.PassesLeft = loop->LoopCount();
-      if ((loop->LoopCount() == 0 || flags_.Contains(gpRepeatForever)) && Threaded()) run.PassesLeft = -1;
-      run.RestartIndex = FrameIndex();
-    } else if (const auto* control = dynamic_cast<const TGIFGraphicControlExtension*>(extension)) {
-      disposal = control->FrameDisposal();
-    }
-  }
-  currentDisposal_ = disposal;
-  const TGIFGraphicControlExtension* control = frame->GraphicControl();
-  run.NextDelay =
-      EffectiveFrameDelay(control != nullptr ? control->FrameDelay() : 0, control != nullptr, Threaded());
+  NoteLoop(run, *frame, FrameIndex());
+  currentDisposal_ = FrameDisposalOf(*frame);
+  run.NextDelay = DelayOf(*frame, Threaded());
   return true;
+}
+
+void TGIFPainter::NoteLoop(RunState& run, const TGIFSubImage& frame, int index) const {
+  // Only the first looping extension of the run counts.
+  if (run.LoopSeen) return;
+  const TGIFExtensionList& extensions = frame.ExtensionBlocks();
+  for (int i = 0; i < extensions.ItemCount(); ++i) {
+    const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(extensions.ExtensionAt(i));
+    if (loop == nullptr) continue;
+    run.LoopSeen = true;
+    run.PassesLeft = loop->LoopCount();
+    if ((loop->LoopCount() == 0 || flags_.Contains(gpRepeatForever)) && Threaded()) run.PassesLeft = -1;
+    run.RestartIndex = index;
+    return;
+  }
 }
 
 void TGIFPainter::WaitBeforeFrame(RunState& run) {
@@ -321,7 +316,7 @@ TGIFSubImage* TGIFPainter::CurrentFrame() const {
 }
 
 void TGIFPainter::PaintFrame() {
-  if (compositionBuffer_ != nullptr) {
+  if (composition_ != nullptr && composition_->Buffered()) {
     PaintFrameBuffered();
   } else {
     PaintFrameDirect();
@@ -330,9 +325,9 @@ void TGIFPainter::PaintFrame() {
 
 void TGIFPainter::PaintFrameDirect() {
   TGIFSubImage* frame = CurrentFrame();
-  if (frame == nullptr) return;
-  frame->DrawFrame(*target_, targetRect_, flags_.Contains(gpTransparency), flags_.Contains(gpTiled));
-  hasPainted_.store(true, std::memory_order_release);
+  if (frame == nullptr || composition_ == nullptr) return;
+  composition_->PaintDirect(*frame);
+  NoteShown();
 }
 
 void TGIFPainter::PaintFrameBuffered() {
@@ -344,82 +339,13 @@ void TGIFPainter::PaintFrameBuffered() {
   TGIFSubImage* frame = CurrentFrame();
   if (frame == nullptr) return;
   const bool clearFirst = flags_.Contains(gpClearEachPass) && FrameIndex() == 0;
-  const TRect whole = Rect(0, 0, targetRect_.Width(), targetRect_.Height());
-
-  // Where the frame is drawn and what is shown, by its disposal method and its
-  // predecessor's: the composition buffer always holds what the next frame
-  // must be drawn over.
-  TCanvas* drawOn = nullptr;
-  TRect drawRect = whole;
-  TBitmap* show = nullptr;
-  bool composeFromBuffer = false;
-  switch (currentDisposal_) {
-    case fdUnspecified:
-    case fdKeep:
-    case fdRestoreBackground:
-      drawOn = &compositionBuffer_->Canvas();
-      show = compositionBuffer_.get();
-      break;
-    case fdRestorePrevious:
-      if (previousDisposal_ == fdUnspecified || previousDisposal_ == fdKeep) {
-        // The target equals the composition so far: the frame goes on top of it.
-        drawOn = target_;
-        drawRect = targetRect_;
-      } else if (previousDisposal_ == fdRestoreBackground || previousDisposal_ == fdRestorePrevious) {
-        // The target still shows what the composition no longer has.
-        drawOn = &scratchBuffer_->Canvas();
-        show = scratchBuffer_.get();
-        composeFromBuffer = true;
-      }
-      break;
-    default:
-      break;
-  }
-
-  HPALETTE previousPalette;
-  if (drawOn != nullptr) {
-    HPALETTE palette = frame->ObtainPalette();
-    if (palette == nullptr) palette = SystemPalette16();
-    previousPalette = drawOn->SelectPalette(std::move(palette));
-    drawOn->RealizePalette();
-  }
-  if (clearFirst) RestoreFrameArea();
-  if (composeFromBuffer) scratchBuffer_->Canvas().CopyRect(whole, compositionBuffer_->Canvas(), whole);
-  if (drawOn != nullptr)
-    frame->DrawFrame(*drawOn, drawRect, flags_.Contains(gpTransparency), flags_.Contains(gpTiled));
-  if (show != nullptr) {
-    target_->SetCopyMode(cmSrcCopy);
-    target_->CopyRect(targetRect_, show->Canvas(), whole);
-  }
-  if (drawOn != nullptr && previousPalette != nullptr) drawOn->SelectPalette(std::move(previousPalette));
-  if (currentDisposal_ == fdRestoreBackground) RestoreFrameArea();
-  hasPainted_.store(true, std::memory_order_release);
+  composition_->PaintBuffered(*frame, currentDisposal_, previousDisposal_, clearFirst);
+  NoteShown();
 }
 
-void TGIFPainter::RestoreFrameArea() {
-  TGIFSubImage* frame = CurrentFrame();
-  if (frame == nullptr || compositionBuffer_ == nullptr) return;
-  TCanvas& canvas = compositionBuffer_->Canvas();
-  const auto restore = [&](const TRect& area) {
-    if (flags_.Contains(gpTransparency) && backgroundSnapshot_ != nullptr) {
-      canvas.CopyRect(area, backgroundSnapshot_->Canvas(), area);
-    } else {
-      canvas.Brush().Color = backgroundColor_;
-      canvas.FillRect(area);
-    }
-  };
-  const int width = targetRect_.Width();
-  const int height = targetRect_.Height();
-  if (!flags_.Contains(gpTiled)) {
-    restore(frame->ScaledFrameRect(Rect(0, 0, width, height)));
-    return;
-  }
-  // The frame's rectangle in every tile that it was drawn into.
-  const int stepX = std::max(source_->Width(), 1);
-  const int stepY = std::max(source_->Height(), 1);
-  for (int x = frame->FrameLeft(); x < width; x += stepX)
-    for (int y = frame->FrameTop(); y < height; y += stepY)
-      restore(Bounds(x, y, frame->FrameWidth(), frame->FrameHeight()));
+void TGIFPainter::NoteShown() {
+  shownFrame_ = FrameIndex();
+  hasPainted_.store(true, std::memory_order_release);
 }
 
 }  // namespace pixolo

@@ -34,6 +34,7 @@
 
 #include "gif/model/GIFGraphicControlExtension.h"
 #include "gif/model/GIFSettings.h"
+#include "gif/render/GIFComposition.h"
 #include "gif/render/PainterClock.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
@@ -60,6 +61,12 @@ class TGIFPainter : public TThread {
   void Execute() override;
   // Threaded mode: starts the thread, or releases it when held; synchronous: nothing.
   void ResumePainting();
+  // Before the run starts (window thread): the target already shows frame
+  // shown, composed as state (a composition of the same picture and size)
+  // holds it. The run then goes on with the next frame after shown's delay,
+  // and its later passes start where an uninterrupted run's would; looping
+  // extensions up to shown count as met, and the passes are counted anew.
+  void GoOnAfter(int shown, const TGIFComposition& state);
   // Asks the run to end: the terminated flag; threaded mode also wakes a wait
   // between frames, sets normal priority and releases a held (or not yet
   // started) thread so that it can end. Window thread.
@@ -83,9 +90,14 @@ class TGIFPainter : public TThread {
   TFrameDisposal PreviousDisposal() const { return previousDisposal_; }
   // True once a frame has been painted in the current run.
   bool HasPainted() const { return hasPainted_.load(std::memory_order_acquire); }
+  // The frame the target shows: the last one painted, or the one GoOnAfter
+  // named; -1 before. Window thread.
+  int ShownFrame() const { return shownFrame_; }
   TColor BackgroundColor() const { return backgroundColor_; }
-  bool HasBuffers() const { return compositionBuffer_ != nullptr; }
-  const TBitmap* BackgroundSnapshot() const { return backgroundSnapshot_.get(); }
+  bool HasBuffers() const { return composition_ != nullptr && composition_->Buffered(); }
+  const TBitmap* BackgroundSnapshot() const {
+    return composition_ != nullptr ? composition_->BackgroundSnapshot() : nullptr;
+  }
   bool HasWakeEvent() const { return wakeEvent_ != nullptr; }
   // The copy of the exception that ended a threaded run, or none.
   const Exception* KeptFailure() const { return keptFailure_.get(); }
@@ -114,6 +126,10 @@ class TGIFPainter : public TThread {
   void PlayPass(RunState& run);
   FrameLookup LookUpFrame(bool buildBitmap);
   bool ReadFrameExtensions(RunState& run);
+  void NoteLoop(RunState& run, const TGIFSubImage& frame, int index) const;
+  // The run's start when GoOnAfter was called: loops met, restart index, the
+  // shown frame's delay and disposal.
+  void GoOnFromShown(RunState& run);
   void WaitBeforeFrame(RunState& run);
   void WaitSynchronously(int wait);
 
@@ -123,12 +139,11 @@ class TGIFPainter : public TThread {
   void PaintFrame();
   void PaintFrameDirect();
   void PaintFrameBuffered();
-  void RestoreFrameArea();
+  void NoteShown();
   // The termination handler (threaded, on the window thread) and the
   // synchronous destructor's first step.
   void DetachFromSource();
 
-  void CreateBuffers();
   TGIFSubImage* CurrentFrame() const;
 
   // Counts this object among the live painters from construction to destruction.
@@ -149,9 +164,10 @@ class TGIFPainter : public TThread {
   std::atomic<int> frameIndex_{-1};
   TFrameDisposal currentDisposal_ = fdKeep;
   TFrameDisposal previousDisposal_ = fdKeep;
-  std::unique_ptr<TBitmap> compositionBuffer_;
-  std::unique_ptr<TBitmap> scratchBuffer_;
-  std::unique_ptr<TBitmap> backgroundSnapshot_;
+  std::unique_ptr<TGIFComposition> composition_;
+  int shownFrame_ = -1;
+  // The frame GoOnAfter named; -1: the run starts at frame 0.
+  int goOnAfter_ = -1;
   TCanvas* watchedDC_ = nullptr;
   std::atomic<bool> hasPainted_{false};
   TGIFPainter** ownerSlot_ = nullptr;

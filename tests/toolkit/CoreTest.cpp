@@ -9,6 +9,7 @@
 
 #include "BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/JPEGImage.h"
 #include "toolkit/Picture.h"
 #include "toolkit/Streams.h"
 
@@ -143,6 +144,7 @@ TEST_F(PictureFiles, PicksTheClassByExtensionWithoutRegardToCase) {
   EXPECT_EQ(picture.Width(), 2);
   EXPECT_EQ(picture.Graphic()->ClassName(), "TBitmap");
   EXPECT_EQ(TPicture::FileFormatClass("Bmp"), GraphicClassOf<TBitmap>());
+  EXPECT_EQ(TPicture::FileFormatClass("DIB"), GraphicClassOf<TBitmap>());
 }
 
 TEST_F(PictureFiles, AFailedLoadKeepsTheOldPictureAndPassesTheError) {
@@ -169,6 +171,33 @@ TEST_F(PictureFiles, AFailedLoadKeepsTheOldPictureAndPassesTheError) {
   EXPECT_EQ(picture.Graphic(), before);
   EXPECT_EQ(picture.Width(), 3);
   EXPECT_EQ(changes, 1);
+}
+
+// A file whose extension names another format than its first bytes is read by
+// the class of the format it really has; a file that fits no other format
+// keeps the failure of its extension's class.
+TEST_F(PictureFiles, AFileUnderAnotherFormatsExtensionIsReadByItsOwnClass) {
+  auto bitmap = test::MakeBitmap(TPixelFormat::pf24bit, 3, 2, {test::kRed, test::kBlue, test::kGreen});
+  bitmap->SaveToFile(Path("bitmap.jpg"));
+  TJPEGImage jpeg;
+  jpeg.Assign(bitmap.get());
+  jpeg.SaveToFile(Path("photo.bmp"));
+  std::ofstream(Path("words.jpg")) << "BM, and then only words";
+  std::ofstream(Path("nothing.bmp")) << "neither a bitmap nor anything else";
+
+  TPicture picture;
+  picture.LoadFromFile(Path("bitmap.jpg"));
+  EXPECT_EQ(picture.Graphic()->ClassName(), "TBitmap");
+  EXPECT_EQ(picture.Width(), 3);
+  picture.LoadFromFile(Path("photo.bmp"));
+  EXPECT_EQ(picture.Graphic()->ClassName(), "TJPEGImage");
+  EXPECT_EQ(picture.Height(), 2);
+
+  const TGraphic* before = picture.Graphic();
+  const auto jpegFailure = test::MessageOf<EJPEG>([&] { picture.LoadFromFile(Path("words.jpg")); });
+  EXPECT_EQ(jpegFailure.rfind("JPEG error #", 0), 0u) << jpegFailure;
+  EXPECT_THROW(picture.LoadFromFile(Path("nothing.bmp")), EInvalidGraphic);
+  EXPECT_EQ(picture.Graphic(), before);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void ExpectNear(TColor actual, TColor expected, int tolerance) {
 }
 
 TEST(JPEGImage, IsKnownToThePictureContainerFromTheStart) {
-  for (const char* extension : {"jpg", "JPG", "jpeg", "JPeG"})
+  for (const char* extension : {"jpg", "JPG", "jpeg", "JPeG", "jpe", "JFIF"})
     EXPECT_EQ(TPicture::FileFormatClass(extension), GraphicClassOf<TJPEGImage>()) << extension;
   const std::string filter = TPicture::GraphicFilter();
   EXPECT_NE(filter.find("|JPEG Image File (*.jpeg)|*.jpeg"), std::string::npos) << filter;

@@ -1,11 +1,17 @@
-// The parts of the file dialogs the window hands to Qt: the filters and the
-// preview pane's picture.
+// The parts of the file dialogs the window hands to Qt: the filters, the
+// preview pane's picture, and the export dialog's choices.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 
 #include "TestFolder.h"
 #include "ViewerFixtures.h"
 #include "viewer/DialogFilter.h"
 #include "viewer/PicturePreview.h"
+#include "viewer/QtServices.h"
 
 namespace pixolo {
 namespace {
@@ -51,6 +57,44 @@ TEST(PicturePreview, ShowsThePictureScaledToFitAndItsSize) {
   const TPreview small = MakePreview(folder.File("small.bmp"), QSize(160, 160));
   EXPECT_EQ(small.Picture.pixel(2, 2), qRgb(255, 0, 0));
   EXPECT_EQ(small.Picture.pixel(15, 8), qRgb(255, 255, 255));
+}
+
+// The real export dialog: Qt's file dialog with the two choices below it,
+// answered as a person would, hands back the path and both choices.
+TEST(ExportDialog, HandsBackThePathAndBothChoices) {
+  test::TTestFolder folder;
+  TQtServices services;
+  TExportSettings settings;
+  settings.Title = "Als GIF exportieren";
+  settings.Filter = "GIF-Bilder (*.gif)|*.gif";
+  settings.InitialDir = folder.Path() + "/";
+  settings.FileName = "photo.gif";
+  QStringList offered;
+  // Should the dialog not be found, it is closed all the same: no test hangs.
+  QTimer::singleShot(10000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Als GIF exportieren");
+    const QList<QComboBox*> combos = box->findChildren<QComboBox*>();
+    ASSERT_GE(combos.size(), 2);
+    QComboBox* method = combos[combos.size() - 2];
+    QComboBox* dither = combos[combos.size() - 1];
+    for (int i = 0; i < method->count(); ++i) offered.push_back(method->itemText(i));
+    EXPECT_EQ(method->currentText(), "Optimierte Palette (256 Farben)");
+    EXPECT_EQ(dither->currentText(), "Floyd-Steinberg");
+    method->setCurrentIndex(method->findText("Websichere Farben (216)"));
+    dither->setCurrentIndex(dither->findText("Burkes"));
+    box->selectFile(QString::fromStdString(folder.File("other")));
+    QMetaObject::invokeMethod(box, "accept");
+  });
+  ASSERT_TRUE(services.ExecuteExportDialog(settings));
+  EXPECT_EQ(settings.FileName, folder.File("other.gif")) << "the extension is added";
+  EXPECT_EQ(settings.Method, redWebCube);
+  EXPECT_EQ(settings.Dither, dkBurkes);
+  EXPECT_EQ(offered.size(), 8);
 }
 
 }  // namespace

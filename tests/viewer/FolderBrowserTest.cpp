@@ -89,14 +89,14 @@ TEST_F(FolderBrowserTest, TypeFilterCombinations) {
     Names Items;
     int Index;  // with A.JPG on show before the click
   } cases[] = {
-      {true, true, true, "*.GIF;*.JPG;*.BMP", {"A.JPG", "b.gif", "c.bmp"}, 0},
+      {true, true, true, "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB", {"A.JPG", "b.gif", "c.bmp"}, 0},
       {true, false, false, "*.GIF", {"b.gif"}, 0},
-      {false, true, false, "*.JPG", {"A.JPG"}, 0},
-      {false, false, true, "*.BMP", {"c.bmp"}, 0},
-      {true, false, true, "*.GIF;*.BMP", {"b.gif", "c.bmp"}, 0},
-      {true, true, false, "*.GIF;*.JPG", {"A.JPG", "b.gif"}, 0},
-      {false, true, true, "*.JPG;*.BMP", {"A.JPG", "c.bmp"}, 0},
-      {false, false, false, "*.GIF;*.JPG;*.BMP", {"A.JPG", "b.gif", "c.bmp"}, 0},
+      {false, true, false, "*.JPG;*.JPEG;*.JPE;*.JFIF", {"A.JPG"}, 0},
+      {false, false, true, "*.BMP;*.DIB", {"c.bmp"}, 0},
+      {true, false, true, "*.GIF;*.BMP;*.DIB", {"b.gif", "c.bmp"}, 0},
+      {true, true, false, "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF", {"A.JPG", "b.gif"}, 0},
+      {false, true, true, "*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB", {"A.JPG", "c.bmp"}, 0},
+      {false, false, false, "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB", {"A.JPG", "b.gif", "c.bmp"}, 0},
   };
   for (const auto& c : cases) {
     TFolderBrowser browser = Opened("c.bmp");
@@ -107,6 +107,20 @@ TEST_F(FolderBrowserTest, TypeFilterCombinations) {
     EXPECT_EQ(browser.ItemIndex(), c.Index) << c.Mask;
     EXPECT_EQ(TypeFilterOf(browser.CurrentMask()), std::string("Alle Dateien (") + c.Mask + ")|" + c.Mask);
   }
+}
+
+// JPEG files go by four extensions and bitmaps by two; each toggle stands for
+// all of its own, in the start mask as in the masks the toggles build.
+TEST_F(FolderBrowserTest, EveryExtensionOfAToggleIsListed) {
+  for (const char* name : {"e.jpeg", "f.JPE", "g.jfif", "h.dib", "i.jpx", "j.dibs"}) folder_.Write(name);
+  const Names jpegs{"A.JPG", "e.jpeg", "f.JPE", "g.jfif"};
+  TFolderBrowser browser = Opened("e.jpeg");
+  EXPECT_EQ(browser.Items(), (Names{"A.JPG", "b.gif", "c.bmp", "e.jpeg", "f.JPE", "g.jfif", "h.dib"}));
+  EXPECT_EQ(browser.Text(), "e.jpeg");
+  browser.ApplyTypeFilter(false, true, false);
+  EXPECT_EQ(browser.Items(), jpegs);
+  browser.ApplyTypeFilter(false, false, true);
+  EXPECT_EQ(browser.Items(), (Names{"c.bmp", "h.dib"}));
 }
 
 TEST_F(FolderBrowserTest, SwitchingOffTheTypeOnShowSelectsTheFirstName) {

@@ -29,6 +29,7 @@ namespace pixolo {
 namespace {
 
 namespace fs = std::filesystem;
+constexpr TColor kBlue = RGB(0, 0, 255);
 using Names = std::vector<std::string>;
 using test::TFakeServices;
 using test::TTestFolder;
@@ -115,15 +116,15 @@ TEST_F(GifFormTest, LayoutOfTheToolBarAndTheStatusBar) {
     const char* Hint;
   } controls[] = {
       {form->ToolButton1, 0, 8, ""},
-      {form->OpenBtn, 8, 23, "GIF-Datei laden"},
-      {form->SaveBtn, 31, 23, "GIF speichern"},
+      {form->OpenBtn, 8, 23, "GIF-Datei laden (Strg+O)"},
+      {form->SaveBtn, 31, 23, "GIF speichern (Strg+S)"},
       {form->ToolButton2, 54, 8, ""},
-      {form->PrevBtn, 62, 23, "Vorheriges GIF"},
-      {form->NextBtn, 85, 23, "Nächstes GIF"},
+      {form->PrevBtn, 62, 23, "Vorheriges GIF (Pfeil links, Bild auf)"},
+      {form->NextBtn, 85, 23, "Nächstes GIF (Pfeil rechts, Bild ab)"},
       {form->ToolButton3, 108, 8, ""},
       {form->FileCombo, 116, 145, ""},
       {form->ToolButton4, 261, 8, ""},
-      {form->GoPauseBtn, 269, 23, "Pause"},
+      {form->GoPauseBtn, 269, 23, "Pause (Leertaste)"},
       {form->ToolButton5, 292, 8, ""},
       {form->ImgPanel, 300, 78, ""},
       {form->ToolButton8, 378, 8, ""},
@@ -146,17 +147,20 @@ TEST_F(GifFormTest, LayoutOfTheToolBarAndTheStatusBar) {
   EXPECT_EQ(form->ImgHomePage->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(form->ImageList.Count(), 12);
   EXPECT_EQ(form->StatusBar->height(), 19);
-  const int widths[] = {195, 100, 50, 100};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(form->Panels[static_cast<std::size_t>(i)]->maximumWidth(), widths[i]);
-  EXPECT_GE(form->Panels[4]->minimumWidth(), 100);
+  const int widths[] = {195, 100, 50, 100, 100};
+  for (int i = 0; i < 5; ++i) EXPECT_GE(form->Panels[static_cast<std::size_t>(i)]->minimumWidth(), widths[i]);
   EXPECT_EQ(form->ScrollBox->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(form->ScrollBox->Color(), clWhite);
   EXPECT_EQ(form->theImage->pos(), QPoint(1, 1));
   EXPECT_TRUE(form->theImage->Transparent());
   EXPECT_EQ(form->OpenDlg.Title, "GIF laden");
-  EXPECT_EQ(form->OpenDlg.Filter, "Alle Bilder (*.gif;*.jpg;*.bmp)|*.gif;*.jpg;*.bmp");
+  EXPECT_EQ(form->OpenDlg.Filter,
+            "Alle Bilder "
+            "(*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib)|*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib");
   EXPECT_EQ(form->SaveAs.Title, "Speichern unter");
-  EXPECT_EQ(form->SaveAs.Filter, "Bilder (*.gif;*.jpg;*.bmp)|*.gif;*.jpg;*.bmp");
+  EXPECT_EQ(
+      form->SaveAs.Filter,
+      "Bilder (*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib)|*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib");
   EXPECT_EQ(form->GoToWeb.Url, "https://www.example.org/");
 }
 
@@ -182,6 +186,21 @@ TEST_F(GifFormTest, StartsOnTheFileNamedFirstOnTheCommandLine) {
 TEST_F(GifFormTest, OpensTheBundledSample) {
   const auto form = Start({PIXOLO_SOURCE_DIR "/samples/pixolo-demo.bmp"});
   EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", "Windows-Bitmap", 360, 240));
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+TEST_F(GifFormTest, OpensJpegsAndBitmapsByEveryNameTheyGoBy) {
+  test::WriteJpeg(folder_.File("e.jpeg"), 16, 12);
+  test::WriteJpeg(folder_.File("f.JPE"), 16, 12);
+  test::WriteJpeg(folder_.File("g.jfif"), 16, 12);
+  test::WriteBmp(folder_.File("h.dib"), 6, 4, clWhite, clRed);
+  for (const char* name : {"e.jpeg", "f.JPE", "g.jfif", "h.dib"}) {
+    const auto form = Showing(name);
+    EXPECT_EQ(form->FileCombo->currentText().toStdString(), name);
+    const bool bitmap = std::string(name) == "h.dib";
+    EXPECT_EQ(PanelsOf(*form),
+              bitmap ? Status("Einzelbild", "Windows-Bitmap", 6, 4) : Status("Einzelbild", "JPEG", 16, 12));
+  }
   EXPECT_TRUE(services_.Errors.empty());
 }
 
@@ -300,11 +319,15 @@ TEST_F(GifFormTest, TypeTogglesNarrowTheListButDoNotShowAFile) {
     Buttons States;
   } clicks[] = {
       // The JPEG on show is switched off: the list selects its first name.
-      {form->JPGCheck, {"b.gif", "c.bmp"}, 0, "*.GIF;*.BMP", {true, false, true, false}},
-      {form->GifCheck, {"c.bmp"}, 0, "*.BMP", {true, false, false, false}},
+      {form->JPGCheck, {"b.gif", "c.bmp"}, 0, "*.GIF;*.BMP;*.DIB", {true, false, true, false}},
+      {form->GifCheck, {"c.bmp"}, 0, "*.BMP;*.DIB", {true, false, false, false}},
       // All three up: all types again, the toggles stay up.
-      {form->BMPCheck, {"A.JPG", "b.gif", "c.bmp"}, 2, "*.GIF;*.JPG;*.BMP", {true, true, false, false}},
-      {form->JPGCheck, {"A.JPG"}, 0, "*.JPG", {true, false, false, false}},
+      {form->BMPCheck,
+       {"A.JPG", "b.gif", "c.bmp"},
+       2,
+       "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB",
+       {true, true, false, false}},
+      {form->JPGCheck, {"A.JPG"}, 0, "*.JPG;*.JPEG;*.JPE;*.JFIF", {true, false, false, false}},
   };
   for (const auto& click : clicks) {
     QTest::mouseClick(click.Toggle, Qt::LeftButton);
@@ -512,23 +535,44 @@ TEST_F(GifFormTest, ClickingTheFreeBackgroundTogglesWhiteAndBlack) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QWidget* free = form->ScrollBox->Content();
   const QPoint outside(100, 100);
-  const TBitmap& shown = form->theImage->BackBuffer();
-  // The bitmap's bottom-left colour (white) is left out: the background shows.
-  EXPECT_EQ(shown.PixelColor(15, 8), clWhite);
-  EXPECT_EQ(shown.PixelColor(2, 2), clRed);
+  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(2, 2), clRed);
 
   QTest::mouseClick(free, Qt::LeftButton, {}, outside);
   EXPECT_EQ(form->ScrollBox->Color(), clBlack);
-  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(15, 8), clBlack)
-      << "white areas show the black background";
-  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(2, 2), clRed);
+  EXPECT_EQ(form->theImage->BackgroundColor(), clBlack);
 
   QTest::mouseClick(form->theImage, Qt::LeftButton, {}, QPoint(5, 5));  // on the picture: nothing
   EXPECT_EQ(form->ScrollBox->Color(), clBlack);
 
   QTest::mouseClick(free, Qt::LeftButton, {}, outside);
   EXPECT_EQ(form->ScrollBox->Color(), clWhite);
-  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(15, 8), clWhite);
+  EXPECT_EQ(form->theImage->BackgroundColor(), clWhite);
+}
+
+// A bitmap is shown whole on either background: none of its colours is left
+// out, not even that of its bottom-left pixel (a one-colour bitmap, a
+// screenshot's grey), while the control itself stays transparent for GIFs.
+TEST_F(GifFormTest, BitmapsAreShownWholeOnEitherBackground) {
+  constexpr TColor kGrey = RGB(192, 192, 192);
+  test::WriteBmp(folder_.File("one.bmp"), 8, 6, kBlue, kBlue);
+  test::WriteBmp(folder_.File("shot.bmp"), 8, 6, kGrey, clBlack);
+  const auto form = Showing("one.bmp");
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (const TColor background : {clWhite, clBlack}) {
+    if (form->ScrollBox->Color() != background) form->ScrollBoxClick(nullptr);
+    form->OpenFile(folder_.File("one.bmp"));
+    const TBitmap& one = form->theImage->BackBuffer();
+    for (const auto& [x, y] : {std::pair{0, 5}, {7, 0}, {3, 3}}) EXPECT_EQ(one.PixelColor(x, y), kBlue);
+    form->OpenFile(folder_.File("shot.bmp"));
+    const TBitmap& shot = form->theImage->BackBuffer();
+    EXPECT_EQ(shot.PixelColor(0, 5), kGrey) << "the bottom-left colour stays";
+    EXPECT_EQ(shot.PixelColor(7, 0), kGrey);
+    EXPECT_EQ(shot.PixelColor(2, 2), clBlack);
+  }
+  EXPECT_TRUE(form->theImage->Transparent());
+  EXPECT_FALSE(form->theImage->Picture().Graphic()->Transparent());
+  EXPECT_TRUE(services_.Errors.empty());
 }
 
 TEST_F(GifFormTest, ALargePictureIsDrawnOnlyWhereItIsSeen) {
@@ -542,6 +586,7 @@ TEST_F(GifFormTest, ALargePictureIsDrawnOnlyWhereItIsSeen) {
   QTest::mouseClick(form->ScrollBox->Content(), Qt::LeftButton, {},
                     QPoint(0, 0));  // the background goes black
   ASSERT_EQ(form->ScrollBox->Color(), clBlack);
+  ASSERT_EQ(form->theImage->BackgroundColor(), clBlack);
 
   const auto shownAt = [&](int x, int y) {
     const TBitmap& buffer = form->theImage->BackBuffer();
@@ -554,21 +599,21 @@ TEST_F(GifFormTest, ALargePictureIsDrawnOnlyWhereItIsSeen) {
   EXPECT_LE(buffer.Height(), view.height() + TImage::kViewMargin);
   EXPECT_EQ(form->theImage->BackBufferOrigin(), QPoint(0, 0));
   EXPECT_EQ(shownAt(5, 5), clRed);
-  EXPECT_EQ(shownAt(0, 0), clBlack) << "the bitmap's white lets the background show";
+  EXPECT_EQ(shownAt(0, 0), clWhite) << "the bitmap's white stays white on black";
 
   form->ScrollBox->horizontalScrollBar()->setValue(form->ScrollBox->horizontalScrollBar()->maximum());
   form->ScrollBox->verticalScrollBar()->setValue(form->ScrollBox->verticalScrollBar()->maximum());
   form->theImage->repaint();
   EXPECT_GT(form->theImage->BackBufferOrigin().x(), 1000);
   EXPECT_GT(form->theImage->BackBufferOrigin().y(), 1000);
-  EXPECT_EQ(shownAt(kSide - 1, kSide - 1), clBlack);
-  EXPECT_EQ(shownAt(kSide - view.width() + 5, kSide - view.height() + 5), clBlack);
+  EXPECT_EQ(shownAt(kSide - 1, kSide - 1), clWhite);
+  EXPECT_EQ(shownAt(kSide - view.width() + 5, kSide - view.height() + 5), clWhite);
 
   form->ScrollBox->horizontalScrollBar()->setValue(0);
   form->ScrollBox->verticalScrollBar()->setValue(800);
   form->theImage->repaint();
   EXPECT_EQ(shownAt(500, 900), clRed);
-  EXPECT_EQ(shownAt(10, 1030), clBlack);
+  EXPECT_EQ(shownAt(10, 1030), clWhite);
   EXPECT_TRUE(services_.Errors.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,14 +25,19 @@
 #include "TestFolder.h"
 #include "ViewerFixtures.h"
 #include "gif/GIFImage.h"
+#include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Thread.h"
 #include "viewer/Image.h"
+#include "viewer/ScrollBox.h"
 #include "viewer/uGifForm.h"
 
 // After the canvas, which these fixtures use without including it.
 #include "tests/painter/GifFixtures.h"
 #include "tests/threads/Watchdog.h"
+#include "tests/tools/ToolRunner.h"
+#include "viewer/PictureFacts.h"
+#include "viewer/PictureInfoDialog.h"
 
 namespace pixolo {
 namespace {
@@ -102,6 +108,14 @@ class GifViewerTest : public ::testing::Test {
     GifOf(form)->OnFrameShown = [shown](TObject*) { ++*shown; };
     return shown;
   }
+  // The painter of the first paint is gone with the count: the animation
+  // starts again with one that counts.
+  static std::shared_ptr<std::atomic<int>> CountFramesAfresh(TGifForm& form) {
+    GifOf(form)->StopPainters();
+    auto shown = CountFrames(form);
+    form.theImage->update();
+    return shown;
+  }
   static std::pair<int, QString> PauseButton(const TGifForm& form) {
     return {form.GoPauseGlyph(), form.GoPauseBtn->toolTip()};
   }
@@ -137,9 +151,34 @@ TEST_F(GifViewerTest, FrameCountVersionAndPauseButtonFollowTheGif) {
     EXPECT_EQ(form->Panels[3]->text(), QStringLiteral("Breite: 4"));
     EXPECT_EQ(form->Panels[4]->text(), QString::fromUtf8("Höhe: 3"));
     EXPECT_EQ(form->GoPauseBtn->isEnabled(), c.Pausable);
-    EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause")));
+    EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause (Leertaste)")));
     EXPECT_TRUE(services_.Errors.empty());
   }
+}
+
+// Every panel text is shown whole at the platform's fonts: "Version 89a" and
+// "Version 87a" must not both be cut to "Version 8".
+TEST_F(GifViewerTest, EveryPanelTextIsShownWhole) {
+  WriteGif("a.gif", Animation(12, 10));
+  WriteGif("b.gif", Animation(3, 0, false));
+  WriteGif("c.gif", TGifLayout{4, 3, test::BasicColors(), 0, {}});
+  test::WriteBmp(folder_.File("d.bmp"), 1234, 3, clWhite, clRed);
+  test::WriteJpeg(folder_.File("e.jpg"), 16, 12);
+  const auto form = Showing("a.gif");
+  std::vector<QString> seen;
+  for (int step = 0; step < 5; ++step) {
+    if (step > 0) form->NextBtnClick(form->NextBtn);
+    QCoreApplication::processEvents();
+    for (const QLabel* panel : form->Panels) {
+      SCOPED_TRACE(panel->text().toStdString());
+      const int needed = panel->fontMetrics().horizontalAdvance(panel->text());
+      EXPECT_LE(needed, panel->contentsRect().width());
+    }
+    seen.push_back(form->Panels[2]->text());
+  }
+  EXPECT_EQ(seen, (std::vector<QString>{"Version 89a", "Version 87a", "Unbekannte Version", "Windows-Bitmap",
+                                        "JPEG"}));
+  EXPECT_TRUE(services_.Errors.empty());
 }
 
 TEST_F(GifViewerTest, AFileNamedGifThatIsNoGifShowsTheReadersMessageAndKeepsThePicture) {
@@ -157,19 +196,48 @@ TEST_F(GifViewerTest, AFileNamedGifThatIsNoGifShowsTheReadersMessageAndKeepsTheP
   EXPECT_EQ(form->Panels[1]->text(), QStringLiteral("2 Frames"));
 }
 
+// A picture under the extension of another format is shown as what it is, and
+// the status says what that is; bytes of no known format keep the message of
+// the extension's reader.
+TEST_F(GifViewerTest, APictureUnderAnotherFormatsExtensionIsShownAsWhatItIs) {
+  WriteGif("anim.jpg", Animation(3, 10));
+  test::WriteJpeg(folder_.File("photo.gif"), 16, 12);
+  test::WriteBmp(folder_.File("sheet.gif"), 6, 4, clWhite, clRed);
+  folder_.Write("words.jpg", "GIF? no, words");
+  const struct {
+    const char* Name;
+    const char* Frames;
+    const char* Kind;
+    int Width;
+  } cases[] = {
+      {"anim.jpg", "3 Frames", "Version 89a", 4},
+      {"photo.gif", "Einzelbild", "JPEG", 16},
+      {"sheet.gif", "Einzelbild", "Windows-Bitmap", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto form = Showing(c.Name);
+    EXPECT_EQ(form->ShownFile(), folder_.File(c.Name));
+    EXPECT_EQ(form->Panels[1]->text(), QString::fromUtf8(c.Frames));
+    EXPECT_EQ(form->Panels[2]->text(), QString::fromUtf8(c.Kind));
+    EXPECT_EQ(form->Panels[3]->text(), QStringLiteral("Breite: %1").arg(c.Width));
+    EXPECT_TRUE(services_.Errors.empty());
+  }
+  const auto form = Showing("words.jpg");
+  ASSERT_EQ(services_.Errors.size(), 1u);
+  EXPECT_EQ(services_.Errors[0].rfind("JPEG error #", 0), 0u) << services_.Errors[0];
+}
+
 // --- pausing and resuming ----------------------------------------------------------------
 
 TEST_F(GifViewerTest, PauseHoldsThePaintersOnTheirFrameAndResumeGoesOn) {
   WriteGif("anim.gif", Animation(5, 2));  // 24 ms a frame
   const auto form = Showing("anim.gif");
-  // The painter of the first paint is gone with the count; start one that counts.
-  GifOf(*form)->StopPainters();
-  const auto shown = CountFrames(*form);
-  form->theImage->update();
+  const auto shown = CountFramesAfresh(*form);
   ASSERT_TRUE(SpinUntil([&] { return *shown >= 3; })) << "the animation runs";
 
   form->GoPauseBtn->click();
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter (Leertaste)")));
   Spin(60ms);  // a frame already handed over may still land
   const int held = *shown;
   const TBitmap& buffer = form->theImage->BackBuffer();
@@ -181,7 +249,7 @@ TEST_F(GifViewerTest, PauseHoldsThePaintersOnTheirFrameAndResumeGoesOn) {
   EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(form->theImage->BackBuffer().ScanLine(1)), heldPixel);
 
   form->GoPauseBtn->click();
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause (Leertaste)")));
   EXPECT_TRUE(SpinUntil([&] { return *shown >= held + 3; })) << "the animation goes on";
 }
 
@@ -192,14 +260,14 @@ TEST_F(GifViewerTest, TheSpaceBarPausesAndResumesOnlyAnAnimation) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   QTest::keyClick(form.get(), Qt::Key_Space);
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter (Leertaste)")));
   QTest::keyClick(form.get(), Qt::Key_Space);
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause (Leertaste)")));
 
   form->NextBtnClick(form->NextBtn);  // the still picture: nothing to pause
   ASSERT_FALSE(form->GoPauseBtn->isEnabled());
   QTest::keyClick(form.get(), Qt::Key_Space);
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause (Leertaste)")));
 }
 
 TEST_F(GifViewerTest, LoadingAFileSetsTheButtonBackToPauseAFailedLoadDoesNot) {
@@ -213,14 +281,12 @@ TEST_F(GifViewerTest, LoadingAFileSetsTheButtonBackToPauseAFailedLoadDoesNot) {
   // The held picture stays on show, so the button goes on saying so.
   form->NextBtnClick(form->NextBtn);
   ASSERT_EQ(services_.Errors.size(), 1u);
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter")));
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPlayGlyph, QStringLiteral("Weiter (Leertaste)")));
 
   form->NextBtnClick(form->NextBtn);
   EXPECT_EQ(form->ShownFile(), folder_.File("c.gif"));
-  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause")));
-  GifOf(*form)->StopPainters();
-  const auto shown = CountFrames(*form);
-  form->theImage->update();
+  EXPECT_EQ(PauseButton(*form), std::make_pair(kPauseGlyph, QStringLiteral("Pause (Leertaste)")));
+  const auto shown = CountFramesAfresh(*form);
   EXPECT_TRUE(SpinUntil([&] { return *shown >= 2; })) << "the new picture runs";
   // One click now holds it (not merely sets the button back).
   form->GoPauseBtn->click();
@@ -230,6 +296,223 @@ TEST_F(GifViewerTest, LoadingAFileSetsTheButtonBackToPauseAFailedLoadDoesNot) {
   EXPECT_EQ(*shown, held);
 }
 
+// --- the background under a running animation ------------------------------------------
+
+// Frames of 4 x 3 in their own colours whose top-left pixel is transparent.
+TGifLayout SeeThrough(int frames, int delay) {
+  TGifLayout layout{4, 3, test::BasicColors(), 0, {}};
+  for (int i = 0; i < frames; ++i) {
+    test::Bytes pixels = test::Solid(4, 3, 1 + i % 6);
+    pixels[0] = 7;
+    TFrameLayout frame = test::Frame(0, 0, 4, 3, pixels).WithDelay(delay).WithTransparent(7);
+    if (i == 0) frame = frame.WithLoop(0);
+    layout.Frames.push_back(frame);
+  }
+  return layout;
+}
+
+TEST_F(GifViewerTest, TheNewBackgroundShowsThroughARunningAnimationAtOnce) {
+  WriteGif("anim.gif", SeeThrough(6, 5));  // 60 ms a frame
+  const auto form = Showing("anim.gif");
+  const auto shown = CountFramesAfresh(*form);
+  ASSERT_TRUE(SpinUntil([&] { return *shown >= 3; }));
+  for (const TColor background : {clBlack, clWhite, clBlack}) {
+    SCOPED_TRACE(background);
+    const TGIFPainter* before = GifOf(*form)->ViewPainter();
+    ASSERT_NE(before, nullptr);
+    const int frame = before->ShownFrame();
+    form->ScrollBoxClick(form->ScrollBox);
+    ASSERT_EQ(form->ScrollBox->Color(), background);
+    // The frame on show stays, now over the new colour; no start from frame 0.
+    ASSERT_NE(GifOf(*form)->ViewPainter(), nullptr);
+    EXPECT_EQ(GifOf(*form)->ViewPainter()->ShownFrame(), frame);
+    const TBitmap& buffer = form->theImage->BackBuffer();
+    EXPECT_EQ(buffer.PixelColor(0, 0), background);
+    EXPECT_EQ(buffer.PixelColor(1, 0),
+              test::ColorOf(test::BasicColors()[static_cast<std::size_t>(1 + frame % 6)]));
+    // And it goes on playing.
+    const int count = *shown;
+    ASSERT_TRUE(SpinUntil([&] { return *shown >= count + 2; }));
+    EXPECT_EQ(form->theImage->BackBuffer().PixelColor(0, 0), background);
+  }
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// --- stepping, speed and facts of an animation ----------------------------------------------
+
+// Six overlapping frames over a 12 x 10 screen using every disposal method,
+// each with a transparent pixel in every third place; looping for ever.
+TGifLayout Disposals() {
+  const TRect places[] = {Bounds(0, 0, 8, 6), Bounds(3, 2, 8, 7),   Bounds(1, 4, 6, 5),
+                          Bounds(6, 0, 6, 6), Bounds(0, 0, 12, 10), Bounds(4, 3, 3, 3)};
+  const int disposals[] = {fdKeep, fdRestoreBackground, fdRestorePrevious,
+                           fdKeep, fdRestoreBackground, fdKeep};
+  TGifLayout layout{12, 10, test::BasicColors(), 2, {}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const TRect r = places[i];
+    test::Bytes pixels(static_cast<std::size_t>(r.Width() * r.Height()));
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+      pixels[p] = p % 3 == 2 ? 7 : static_cast<std::uint8_t>((i + p / 7) % 6 + 1);
+    TFrameLayout frame = test::Frame(r.Left, r.Top, r.Width(), r.Height(), pixels)
+                             .WithDisposal(disposals[i])
+                             .WithTransparent(7)
+                             .WithDelay(5);
+    if (i == 0) frame = frame.WithLoop(0);
+    layout.Frames.push_back(frame);
+  }
+  return layout;
+}
+
+void ExpectShows(const TBitmap& shown, const TBitmap& expected) {
+  for (int y = 0; y < expected.Height(); ++y)
+    for (int x = 0; x < expected.Width(); ++x)
+      ASSERT_EQ(shown.PixelColor(x, y), expected.PixelColor(x, y)) << "at " << x << ", " << y;
+}
+
+// A held animation stepped forwards and backwards shows exactly the frames
+// `pixolo-tool render` makes of it over the same background, and goes on
+// from the frame stepped to when it is let go.
+TEST_F(GifViewerTest, SteppingAHeldAnimationShowsTheFramesTheRenderToolMakes) {
+  const std::string file = WriteGif("anim.gif", Disposals());
+  const std::string frames = folder_.File("frames");
+  const auto run =
+      test::RunProgram({PIXOLO_TOOL, "render", file, frames, "--background", "FFFFFF"}, folder_.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<TBitmap> rendered(6);
+  for (std::size_t i = 0; i < rendered.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%03zu.bmp", i);
+    rendered[i].LoadFromFile(frames + name);
+  }
+
+  const auto form = Showing("anim.gif");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_Period);  // not held: nothing to step
+  EXPECT_EQ(form->Animation().SteppedFrame(), -1);
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  ASSERT_TRUE(form->Animation().Held());
+  int frame = GifOf(*form)->ViewPainter()->ShownFrame();
+  ASSERT_GE(frame, 0);
+  for (const int key : {Qt::Key_Period, Qt::Key_Period, Qt::Key_Comma, Qt::Key_Comma, Qt::Key_Comma,
+                        Qt::Key_Comma, Qt::Key_Comma, Qt::Key_Comma, Qt::Key_Comma, Qt::Key_Period}) {
+    QTest::keyClick(form.get(), static_cast<Qt::Key>(key));
+    frame = (frame + (key == Qt::Key_Period ? 1 : 5)) % 6;
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(form->Animation().SteppedFrame(), frame);
+    EXPECT_EQ(form->ViewPanel->text(), QStringLiteral("Bild %1/6").arg(frame + 1));
+    ExpectShows(form->theImage->BackBuffer(), rendered[static_cast<std::size_t>(frame)]);
+  }
+  // Held means held: stepping starts no frames of its own.
+  Spin(150ms);
+  ExpectShows(form->theImage->BackBuffer(), rendered[static_cast<std::size_t>(frame)]);
+
+  QTest::keyClick(form.get(), Qt::Key_Space);
+  EXPECT_EQ(form->ViewPanel->text(), QString());
+  const int from = frame;
+  ASSERT_TRUE(SpinUntil([&] { return GifOf(*form)->ViewPainter()->ShownFrame() != from; }));
+  EXPECT_EQ(GifOf(*form)->ViewPainter()->ShownFrame(), (from + 1) % 6) << "goes on from the frame stepped to";
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// Zoomed in, only part of an animation is in view when its painter starts; the
+// background it keeps under transparent pixels is the window's everywhere,
+// also where the picture comes into view only later.
+TEST_F(GifViewerTest, AZoomedAnimationShowsTheBackgroundWhereverItComesIntoView) {
+  TGifLayout layout{300, 200, test::BasicColors(), 0, {}};
+  for (int i = 0; i < 2; ++i) {
+    test::Bytes pixels = test::Solid(300, 200, 1 + i);
+    for (int y = 0; y < 200; ++y)
+      pixels[static_cast<std::size_t>(y) * 300 + 299] = 7;  // the last column clear
+    layout.Frames.push_back(test::Frame(0, 0, 300, 200, pixels).WithDelay(100).WithTransparent(7));
+  }
+  WriteGif("wide.gif", layout);
+  // Zoomed to 400 % before the first paint.
+  auto form = std::make_unique<TGifForm>(services_, std::vector<std::string>{folder_.File("wide.gif")});
+  form->resize(400, 300);
+  for (int i = 0; i < 4; ++i) form->ZoomInClick(form.get());
+  ASSERT_EQ(form->theImage->size(), QSize(1200, 800));
+  ASSERT_EQ(GifOf(*form)->ScreenBitmap(), nullptr);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->theImage->repaint();
+  ASSERT_NE(GifOf(*form)->ScreenBitmap(), nullptr) << "the animation has started";
+  EXPECT_LT(form->theImage->BackBufferOrigin().x() + form->theImage->BackBuffer().Width(), 1196);
+  form->ScrollBox->ScrollTo(QPoint(1200, 0), QPoint(form->ScrollBox->viewport()->width(), 0));
+  form->theImage->repaint();
+  const QPoint origin = form->theImage->BackBufferOrigin();
+  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(1198 - origin.x(), 10 - origin.y()), clWhite);
+  EXPECT_NE(form->theImage->BackBuffer().PixelColor(1190 - origin.x(), 10 - origin.y()), clWhite);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+TEST_F(GifViewerTest, SpeedKeysHalveDoubleAndResetThePace) {
+  WriteGif("anim.gif", Animation(4, 10));
+  WriteGif("still.gif", Animation(1, 10));
+  const auto form = Showing("anim.gif");
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const struct {
+    Qt::Key Key;
+    int Speed;
+  } presses[] = {{Qt::Key_BracketRight, 200}, {Qt::Key_BracketRight, 400}, {Qt::Key_BracketRight, 400},
+                 {Qt::Key_Equal, 100},        {Qt::Key_BracketLeft, 50},   {Qt::Key_BracketLeft, 25},
+                 {Qt::Key_BracketLeft, 25}};
+  for (const auto& press : presses) {
+    QTest::keyClick(form.get(), press.Key);
+    SCOPED_TRACE(press.Speed);
+    EXPECT_EQ(GifOf(*form)->SpeedPercent, press.Speed);
+    ASSERT_NE(GifOf(*form)->ViewPainter(), nullptr);
+    EXPECT_EQ(GifOf(*form)->ViewPainter()->SpeedPercent(), press.Speed) << "at once, by a painter of its own";
+    const QString expected = press.Speed == 100 ? QString() : QStringLiteral("Tempo %1 %").arg(press.Speed);
+    EXPECT_EQ(form->ViewPanel->text(), expected);
+  }
+  QTest::keyClick(form.get(), Qt::Key_Plus);
+  QTest::keyClick(form.get(), Qt::Key_BracketRight);
+  EXPECT_EQ(form->ViewPanel->text(), QStringLiteral("Zoom 150 %   Tempo 50 %"));
+  form->NextBtnClick(form->NextBtn);  // a new picture at its own pace; a still has none to change
+  EXPECT_EQ(form->ViewPanel->text(), QString());
+  QTest::keyClick(form.get(), Qt::Key_BracketRight);
+  EXPECT_EQ(form->ViewPanel->text(), QString());
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+TEST_F(GifViewerTest, TheFactsOfAGifNameItsHeaderCommentsAndEveryFrame) {
+  test::Bytes bytes = test::EncodeGif(Disposals());
+  // A comment extension after the header and the global colour table (6 + 7 + 8 x 3 bytes):
+  // introducer 0x21, label 0xFE, one sub-block of 5 bytes, terminator.
+  const test::Bytes comment{0x21, 0xFE, 5, 'H', 'a', 'l', 'l', 'o', 0};
+  bytes.insert(bytes.begin() + 37, comment.begin(), comment.end());
+  folder_.Write("anim.gif", Text(bytes));
+  const auto form = Showing("anim.gif");
+  form->InfoClick(form.get());
+  ASSERT_EQ(services_.Infos.size(), 1u);
+  const TPictureFacts& facts = services_.Infos[0];
+  const auto size = std::to_string(fs::file_size(folder_.File("anim.gif")));
+  EXPECT_EQ(facts.Rows, (std::vector<TPictureFacts::Row>{{"Datei", "anim.gif"},
+                                                         {"Dateigröße", size + " Bytes"},
+                                                         {"Typ", "GIF"},
+                                                         {"Breite", "12"},
+                                                         {"Höhe", "10"},
+                                                         {"Version", "Version 89a"},
+                                                         {"Logischer Bildschirm", "12 x 10"},
+                                                         {"Globale Farben", "8"},
+                                                         {"Hintergrundindex", "2"},
+                                                         {"Wiederholungen", "endlos"},
+                                                         {"Kommentar", "Hallo"}}));
+  ASSERT_EQ(facts.Frames.size(), 6u);
+  EXPECT_EQ(facts.Frames[1],
+            (TPictureFacts::FrameRow{"2", "3, 2", "8 x 7", "50 ms", "Hintergrund", "7", "\u2013", "nein"}));
+  EXPECT_EQ(facts.Frames[2][4], "vorheriges Bild");
+  EXPECT_EQ(facts.Frames[0][4], "behalten");
+  const TPictureInfoDialog dialog(facts);
+  ASSERT_NE(dialog.FrameTable(), nullptr);
+  EXPECT_EQ(dialog.FrameTable()->rowCount(), 6);
+  EXPECT_EQ(dialog.FrameTable()->columnCount(), 8);
+  EXPECT_EQ(dialog.FrameTable()->item(1, 3)->text(), "50 ms");
+  EXPECT_EQ(dialog.FrameTable()->horizontalHeaderItem(4)->text(), "Entsorgung");
+}
+
 // --- ending --------------------------------------------------------------------------------
 
 TEST_F(GifViewerTest, ClosingWhileAnAnimationRunsEndsPromptly) {
@@ -237,9 +520,7 @@ TEST_F(GifViewerTest, ClosingWhileAnAnimationRunsEndsPromptly) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     auto form = Showing("anim.gif");
-    GifOf(*form)->StopPainters();
-    const auto shown = CountFrames(*form);
-    form->theImage->update();
+    const auto shown = CountFramesAfresh(*form);
     ASSERT_TRUE(SpinUntil([&] { return *shown >= 2; }));
     if (round == 1) form->GoPauseBtn->click();  // a held painter ends as well
     const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,9 @@
 #include "ViewerFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
+#include <QTest>
 #include <sstream>
 
 #include "toolkit/Bitmap.h"
@@ -54,6 +57,14 @@ TTestPictureRegistration::~TTestPictureRegistration() {
   TPicture::UnregisterGraphicClass(GraphicClassOf<TTestPicture>());
 }
 
+std::unique_ptr<TGifForm> ShowActive(TViewerServices& services, const std::string& path) {
+  auto form = std::make_unique<TGifForm>(services, std::vector<std::string>{path});
+  form->show();
+  form->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  return form;
+}
+
 void WriteBmp(const std::string& path, int width, int height, TColor background, TColor fill) {
   TBitmap bitmap(width, height, TPixelFormat::pf24bit);
   bitmap.Canvas().Brush().Color = background;
@@ -103,6 +114,18 @@ bool TFakeServices::ExecuteOpenDialog(TFileDialog& dialog) {
 bool TFakeServices::ExecuteSaveDialog(TFileDialog& dialog) {
   SaveRuns.push_back(dialog);
   return Answer(SaveAnswers, dialog);
+}
+
+bool TFakeServices::ExecuteExportDialog(TExportSettings& dialog) {
+  ExportRuns.push_back(dialog);
+  if (ExportAnswers.empty()) return false;
+  const std::optional<TExportSettings> answer = ExportAnswers.front();
+  ExportAnswers.pop_front();
+  if (!answer) return false;
+  dialog.FileName = answer->FileName;
+  dialog.Method = answer->Method;
+  dialog.Dither = answer->Dither;
+  return true;
 }
 
 void TFakeServices::CopyFile(const TFileOperation& operation) {

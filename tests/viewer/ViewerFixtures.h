@@ -5,14 +5,17 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/Graphic.h"
 #include "toolkit/Types.h"
+#include "viewer/PictureFacts.h"
 #include "viewer/ShellCopy.h"
 #include "viewer/ViewerServices.h"
+#include "viewer/uGifForm.h"
 
 namespace pixolo::test {
 
@@ -51,6 +54,9 @@ class TTestPictureRegistration {
 };
 
 std::string TestPictureText(int width, int height, int frames, bool drawFails = false);
+
+// The window started on path, shown and active (so that its keys reach it).
+std::unique_ptr<TGifForm> ShowActive(TViewerServices& services, const std::string& path);
 
 // A 24-bit BMP written by the toolkit: every pixel background, except a
 // filled rectangle of colour fill at (1, 1) of half the size.
@@ -93,11 +99,27 @@ class TFakeServices : public TViewerServices {
   std::vector<std::string> Urls;
   std::vector<std::string> Errors;
 
+  // What the export dialog answers (nullopt: cancel): the path, method and dithering.
+  std::deque<std::optional<TExportSettings>> ExportAnswers;
+  std::vector<TExportSettings> ExportRuns;
+  std::vector<TPictureFacts> Infos;
+  std::vector<std::string> Helps;
+  std::string Geometry;  // what the next window finds, and the last one kept
+
   bool ExecuteOpenDialog(TFileDialog& dialog) override;
   bool ExecuteSaveDialog(TFileDialog& dialog) override;
   void CopyFile(const TFileOperation& operation) override;
   void OpenUrl(const std::string& url) override { Urls.push_back(url); }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
+  bool ExecuteExportDialog(TExportSettings& dialog) override;
+  // The real export, its questions answered by Copier.
+  void ExportGif(const TGraphic& picture, const TExportSettings& settings) override {
+    ExportAsGif(picture, settings, Copier);
+  }
+  void ShowPictureInfo(const TPictureFacts& facts) override { Infos.push_back(facts); }
+  void ShowHelp(const std::string& text) override { Helps.push_back(text); }
+  std::string LoadWindowGeometry() override { return Geometry; }
+  void SaveWindowGeometry(const std::string& geometry) override { Geometry = geometry; }
 
  private:
   static bool Answer(std::deque<std::optional<std::string>>& answers, TFileDialog& dialog);

@@ -2,6 +2,9 @@
 //   glyphs.bmp   the image list: 12 glyphs of 16 x 16 side by side, black
 //                is their transparent colour
 //   logo.bmp     the home-page link, 74 x 16, 8 bits: white lettering on red
+//   glyphs@2x.bmp, logo@2x.bmp
+//                the same drawings at twice the size, for screens that scale
+//                by 2: drawn, not enlarged, so their edges stay sharp
 //   pixolo.png   the program's icon, 64 x 64
 // They are committed; run this again after changing a drawing:
 //   cmake --build build --target pixolo-make-resources
@@ -113,7 +116,7 @@ void Sheet(QPainter& p, const QColor& pin) {
   p.drawPoint(7, 1);
 }
 
-QImage Glyphs() {
+QImage Glyphs(int scale) {
   const std::vector<std::function<void(QPainter&)>> drawings{
       OpenFolder,
       ClosedFolder,
@@ -128,10 +131,12 @@ QImage Glyphs() {
       [](QPainter& p) { Sheet(p, QColor(220, 20, 20)); },
       [](QPainter& p) { Sheet(p, QColor(20, 40, 220)); },
   };
-  QImage strip(kGlyph * static_cast<int>(drawings.size()), kGlyph, QImage::Format_RGB32);
+  QImage strip(kGlyph * scale * static_cast<int>(drawings.size()), kGlyph * scale, QImage::Format_RGB32);
   strip.fill(Qt::black);
   QPainter painter(&strip);
+  // No blending: black is the transparent colour, a dark fringe would show.
   painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.scale(scale, scale);
   for (std::size_t i = 0; i < drawings.size(); ++i) {
     painter.save();
     painter.translate(static_cast<int>(i) * kGlyph, 0);
@@ -142,13 +147,13 @@ QImage Glyphs() {
   return strip;
 }
 
-QImage Logo() {
+QImage Logo(int scale) {
   const QColor red(204, 0, 0);
-  QImage logo(74, 16, QImage::Format_RGB32);
+  QImage logo(74 * scale, 16 * scale, QImage::Format_RGB32);
   logo.fill(red);
   QPainter painter(&logo);
   QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(12);
+  font.setPixelSize(12 * scale);
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::white);
@@ -192,8 +197,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
-  const bool written = Glyphs().save(folder.filePath(QStringLiteral("glyphs.bmp")), "BMP") &&
-                       Logo().save(folder.filePath(QStringLiteral("logo.bmp")), "BMP") &&
+  const bool written = Glyphs(1).save(folder.filePath(QStringLiteral("glyphs.bmp")), "BMP") &&
+                       Glyphs(2).save(folder.filePath(QStringLiteral("glyphs@2x.bmp")), "BMP") &&
+                       Logo(1).save(folder.filePath(QStringLiteral("logo.bmp")), "BMP") &&
+                       Logo(2).save(folder.filePath(QStringLiteral("logo@2x.bmp")), "BMP") &&
                        ProgramIcon().save(folder.filePath(QStringLiteral("pixolo.png")), "PNG");
   if (!written) {
     std::fprintf(stderr, "pixolo-make-resources: cannot write into %s\n", argv[1]);

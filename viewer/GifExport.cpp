@@ -1,0 +1,120 @@
+#include "viewer/GifExport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gif/GIFImage.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Messages.h"
+#include "viewer/FileNames.h"
+#include "viewer/Texts.h"
+
+namespace pixolo {
+
+const std::array<TExportChoice<TGIFReductionMethod>, 8> kReductionChoices{{
+    {redOctree, txt::SMethodOctree},
+    {redOctreeSystem, txt::SMethodOctreeSystem},
+    {redWebCube, txt::SMethodWebCube},
+    {redHalftone, txt::SMethodHalftone},
+    {redSystem20, txt::SMethodSystem20},
+    {redGreys256, txt::SMethodGreys256},
+    {redFourGreys, txt::SMethodFourGreys},
+    {redBlackWhite, txt::SMethodBlackWhite},
+}};
+
+const std::array<TExportChoice<TGIFDitherKind>, 7> kDitherChoices{{
+    {dkClosest, txt::SDitherClosest},
+    {dkFloydSteinberg, txt::SDitherFloydSteinberg},
+    {dkStucki, txt::SDitherStucki},
+    {dkSierra, txt::SDitherSierra},
+    {dkJarvisJudiceNinke, txt::SDitherJarvis},
+    {dkSteveArche, txt::SDitherSteveArche},
+    {dkBurkes, txt::SDitherBurkes},
+}};
+
+namespace {
+
+// The octree's palette: as many colours as a GIF frame holds.
+constexpr int kOctreeBits = 8;
+constexpr int kPercentDone = 100;
+
+// The conversion's progress on the prompter's display, shown from its first
+// report to the end of the conversion; a cancel there stops the conversion.
+class TConversionProgress {
+ public:
+  explicit TConversionProgress(TCopyPrompter& prompter) : prompter_(prompter) {}
+  TConversionProgress(const TConversionProgress&) = delete;
+  TConversionProgress& operator=(const TConversionProgress&) = delete;
+  ~TConversionProgress() {
+    if (begun_) prompter_.EndProgress();
+  }
+  void Report(std::uint8_t percent) {
+    if (!begun_) prompter_.BeginProgress(kPercentDone);
+    begun_ = true;
+    if (!prompter_.StepProgress(percent)) throw EAbort();
+  }
+
+ private:
+  TCopyPrompter& prompter_;
+  bool begun_ = false;
+};
+
+// The converted picture waits in a file of its own until the copy has put it
+// in place; the file goes however the export ends.
+class TScratchFile {
+ public:
+  TScratchFile() {
+    path_ = (std::filesystem::temp_directory_path() / "pixolo-export-XXXXXX").string();
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) throw EFCreateError(Format(msg::SFCreateError, path_.c_str()));
+    // As a new file of the user's is made: readable as the umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+  }
+  ~TScratchFile() { ::unlink(path_.c_str()); }
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::string ExportNameOf(const std::string& file) {
+  const std::string name = ExtractFileName(file);
+  const auto dot = name.find_last_of('.');
+  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "." + txt::SExportExtension;
+}
+
+namespace {
+
+// The GIF of picture, converted as settings ask, in the file path.
+void WriteGif(const TGraphic& picture, const TExportSettings& settings, const std::string& path,
+              TCopyPrompter& prompter) {
+  TConversionProgress progress(prompter);
+  TGIFImage gif;
+  gif.ReductionMethod = settings.Method;
+  gif.DitherKind = settings.Dither;
+  gif.ReductionBitCount = kOctreeBits;
+  gif.OnProgress = [&progress](TObject*, TProgressStage, std::uint8_t percent, bool, const TRect&,
+                               const std::string&) { progress.Report(percent); };
+  gif.Assign(&picture);
+  gif.SaveToFile(path);
+}
+
+}  // namespace
+
+TCopyResult ExportAsGif(const TGraphic& picture, const TExportSettings& settings, TCopyPrompter& prompter) {
+  const TScratchFile scratch;
+  WriteGif(picture, settings, scratch.Path(), prompter);
+  return ShellCopyFile(scratch.Path(), settings.FileName, prompter);
+}
+
+}  // namespace pixolo

@@ -1,0 +1,50 @@
+// Exporting the picture on show as a GIF: a JPEG or a bitmap is turned into a
+// GIF frame by the GIF class's own conversion (colour reduction with the
+// chosen method and dithering); a GIF is written again as it is. The result
+// reaches the chosen path the way the copy does: it asks before it replaces a
+// file or creates a folder, and the new file is renamed into place only when
+// complete. The conversion's progress goes to the same prompter, where the
+// user may cancel it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "gif/model/GIFSettings.h"
+#include "viewer/ShellCopy.h"
+
+namespace pixolo {
+
+class TGraphic;
+
+// What the export dialog asks: where to, and how to reduce the colours.
+struct TExportSettings {
+  std::string Title;
+  std::string Filter;
+  std::string InitialDir;
+  // Before a run: the name proposed; after a confirmed run: the full path chosen.
+  std::string FileName;
+  TGIFReductionMethod Method = redOctree;
+  TGIFDitherKind Dither = dkFloydSteinberg;
+};
+
+template <class T>
+struct TExportChoice {
+  T Value;
+  const char* Name;
+};
+
+// The reductions the dialog offers (those that need nothing else), best first.
+extern const std::array<TExportChoice<TGIFReductionMethod>, 8> kReductionChoices;
+// Every dithering method.
+extern const std::array<TExportChoice<TGIFDitherKind>, 7> kDitherChoices;
+
+// The name proposed for the export of file: its name with the extension .gif.
+std::string ExportNameOf(const std::string& file);
+
+// Converts picture and writes it to settings.FileName. Conversion failures
+// are raised (a cancelled conversion as EAbort); the writing reports its own
+// failures through prompter, as the copy does.
+TCopyResult ExportAsGif(const TGraphic& picture, const TExportSettings& settings, TCopyPrompter& prompter);
+
+}  // namespace pixolo

@@ -1,0 +1,60 @@
+// TPictureView: how the picture sits in the scroll box: its zoom (stepped,
+// fitted to the visible area, or actual size), where it is placed (at (1, 1)
+// as the window always had it, or centred in full screen), and where the view
+// is scrolled to while zooming (the point under the mouse or the centre of the
+// view stays where it was).
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include "viewer/Zoom.h"
+
+namespace pixolo {
+
+class TImage;
+class TScrollBox;
+
+class TPictureView : public QObject {
+  Q_OBJECT
+
+ public:
+  TPictureView(TScrollBox& box, TImage& image);
+
+  const TZoom& Zoom() const { return zoom_; }
+  void ZoomIn();
+  void ZoomOut();
+  // steps notches of the wheel at a point of the visible area.
+  void WheelZoom(int steps, QPoint at);
+  void Fit();
+  void ActualSize();
+  // Replaces the zoom (leaving full screen puts the earlier one back).
+  void SetZoom(const TZoom& zoom);
+
+  // Centred (full screen) or at (1, 1).
+  bool Centred() const { return centred_; }
+  void SetCentred(bool centred);
+
+  // A new picture: a fixed zoom goes back to actual size, fitting goes on.
+  void PictureLoaded();
+  // The visible area changed size.
+  void ViewResized();
+
+ signals:
+  void ZoomChanged();
+
+ private:
+  // Shows the picture at the zoom, keeping the picture's point at anchor
+  // (a point of the visible area) where it was.
+  void Apply(QPoint anchor);
+  QPoint ViewCentre() const;
+  QSize FitArea() const;
+  void Place();
+
+  TScrollBox& box_;
+  TImage& image_;
+  TZoom zoom_;
+  bool centred_ = false;
+};
+
+}  // namespace pixolo
