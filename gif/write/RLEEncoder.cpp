@@ -1,5 +1,9 @@
 #include "gif/write/RLEEncoder.h"
 
+#include <cmath>
+
+#include "gif/write/PixelScan.h"
+
 namespace pixolo {
 
 std::int64_t TRLEEncoder::IntSqrt(std::int64_t x) {
@@ -20,13 +24,16 @@ std::int64_t TRLEEncoder::IntSqrt(std::int64_t x) {
 std::int64_t TRLEEncoder::TriangleCost(std::int64_t n, std::int64_t limit) {
   const std::int64_t per = limit * (limit + 1) / 2;
   std::int64_t cost = 0;
-  while (per > 0 && per <= n) {
-    cost += limit;
-    n -= per;
+  if (per > 0 && n >= per) {
+    const std::int64_t triangles = n / per;
+    cost += triangles * limit;
+    n -= triangles * per;
   }
   if (n > 0) {
-    // The smallest m with 1 + 2 + ... + m >= n.
-    std::int64_t m = IntSqrt(n);
+    // The smallest m with 1 + 2 + ... + m >= n: the root of m(m + 1) = 2n,
+    // rounded up, then made exact in whole numbers.
+    auto m =
+        static_cast<std::int64_t>(std::ceil((std::sqrt(8.0 * static_cast<double>(n) + 1.0) - 1.0) / 2.0));
     while (m > 0 && m * (m + 1) >= 2 * n) --m;
     while (m * (m + 1) < 2 * n) ++m;
     cost += m;
@@ -43,17 +50,11 @@ void TRLEEncoder::EmitClear() {
   CodeWidth = StartWidth;
 }
 
-// A code after which the decoder adds a table entry; the width grows and
-// clears come when the decoder's table needs them.
-void TRLEEncoder::PutPlain(int code) {
-  JustCleared = false;
-  PutCode(code);
-  ++CodesSinceClear;
-  if (CodesSinceClear >= WidenAt) {
-    ++CodeWidth;
-    WidenAt += 1 << (CodeWidth - 1);
-  }
-  if (CodesSinceClear >= ClearAt) EmitClear();
+// After each code the decoder adds a table entry; the width grows when its
+// table needs it.
+void TRLEEncoder::Widen() {
+  ++CodeWidth;
+  WidenAt += 1 << (CodeWidth - 1);
 }
 
 void TRLEEncoder::RestoreClearLimit() {
@@ -68,20 +69,25 @@ void TRLEEncoder::EncodePixels() {
   EmitClear();
   RunPixel = -1;
   std::int64_t run = 0;
-  ReadPosition = 0;
-  do {
-    const int pixel = TakePixel();
-    if (run > 0 && pixel != RunPixel) {
-      FlushRun(run);
-      run = 0;
-    }
-    if (pixel == RunPixel) {
-      ++run;
-    } else {
-      RunPixel = pixel;
+  const std::uint8_t* begin = nullptr;
+  const std::uint8_t* end = nullptr;
+  // Runs go on across rows; a pixel outside the table stops reading before
+  // the run in front of it is written.
+  while (NextSpan(begin, end)) {
+    const std::uint8_t* colours = ColoursEnd(begin, end);
+    for (const std::uint8_t* at = begin; at < colours;) {
+      if (*at == RunPixel) {
+        const std::size_t same = RunLength(at, colours, *at);
+        run += static_cast<std::int64_t>(same);
+        at += same;
+        continue;
+      }
+      if (run > 0) FlushRun(run);
+      RunPixel = *at++;
       run = 1;
     }
-  } while (AdvancePixel());
+    if (colours != end) RaiseColourError();
+  }
   FlushRun(run);
 }
 

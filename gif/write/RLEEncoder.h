@@ -12,7 +12,7 @@
 
 namespace pixolo {
 
-class TRLEEncoder : public TGIFEncoder {
+class TRLEEncoder final : public TGIFEncoder {
  public:
   // Codes RestartRuns needs for n pixels with at most limit codes per clear.
   static std::int64_t TriangleCost(std::int64_t n, std::int64_t limit);
@@ -23,7 +23,15 @@ class TRLEEncoder : public TGIFEncoder {
   void EncodePixels() override;
 
  private:
-  void PutPlain(int code);
+  void PutPlain(int code) {
+    JustCleared = false;
+    // The base PutCode, without the call.
+    Codes->Put(static_cast<std::uint32_t>(code) & ((1u << CodeWidth) - 1), CodeWidth);
+    ++CodesSinceClear;
+    if (CodesSinceClear >= WidenAt) Widen();
+    if (CodesSinceClear >= ClearAt) EmitClear();
+  }
+  void Widen();
   void FlushRun(std::int64_t n);
   void RestartRuns(std::int64_t n);
   void RepeatOrRestart(std::int64_t n);
