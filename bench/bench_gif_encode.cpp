@@ -61,8 +61,11 @@ void Measure(benchmark::State& state, const std::string& key, const Subject& sub
 
 void Giflib(benchmark::State& state, const std::string& name) {
   const Subject& subject = SubjectNamed(name);
+  // Both sides write into memory that earlier runs have grown, so that the
+  // encoders are measured and not the allocator.
+  Bytes file;
   Measure(state, "giflib/" + name, subject, [&] {
-    Bytes file = pixolo::test::EncodeWithGiflib(subject.Picture);
+    pixolo::test::EncodeWithGiflib(subject.Picture, file);
     benchmark::DoNotOptimize(file.data());
   });
 }
@@ -85,8 +88,9 @@ void Pixolo(benchmark::State& state, const std::string& name, pixolo::TGIFEncode
     }
   }
   const std::string key = std::string(kind == pixolo::ekLZW ? "lzw/" : "rle/") + name;
+  pixolo::TMemoryStream out;
   Measure(state, key, subject, [&] {
-    pixolo::TMemoryStream out;
+    out.SetSize(0);
     subject.Image->SaveToStream(out);
     benchmark::DoNotOptimize(out.Memory());
   });

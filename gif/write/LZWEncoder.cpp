@@ -12,8 +12,8 @@ constexpr std::uint32_t kFreeKey = 0xFFFFF;
 // code comes instead.
 constexpr std::uint32_t kLastCode = 4095;
 // Pixels coded between two looks at the packer's room: each writes at most a
-// code and a clear code, 3 bytes.
-constexpr std::ptrdiff_t kChunk = TCodePacker::kMaxTake / 4;
+// code and a clear code, 24 bits, less than a word.
+constexpr std::ptrdiff_t kChunk = TCodePacker::kMaxTake;
 
 std::uint32_t WidestCode(int width) {
   return width == 12 ? 4096 : (1u << width) - 1;

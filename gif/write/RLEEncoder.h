@@ -23,31 +23,13 @@ class TRLEEncoder final : public TGIFEncoder {
   void EncodePixels() override;
 
  private:
-  void PutPlain(int code) {
-    JustCleared = false;
-    // The base PutCode, without the call.
-    Codes->Put(static_cast<std::uint32_t>(code) & ((1u << CodeWidth) - 1), CodeWidth);
-    ++CodesSinceClear;
-    if (CodesSinceClear >= WidenAt) Widen();
-    if (CodesSinceClear >= ClearAt) EmitClear();
-  }
-  void Widen();
-  void FlushRun(std::int64_t n);
-  void RestartRuns(std::int64_t n);
-  void RepeatOrRestart(std::int64_t n);
-  void ReuseRuns(std::int64_t n);
-  void LiftClearLimit() { ClearAt = CodeBudget; }
-  void RestoreClearLimit();
+  class TRunCodes;
 
   std::int32_t CodeBudget = 0;
   std::int32_t FirstWidenAt = 0;
   std::int32_t NormalClearAt = 0;
-  std::int32_t RunPixel = -1;
-  std::int32_t LongestRun = 0;
-  std::int32_t TablePixel = 0;
-  std::int32_t CodesSinceClear = 0;
-  std::int32_t ClearAt = 0;
-  std::int32_t WidenAt = 0;
+  // The coding of the frame under way, while EncodePixels runs.
+  TRunCodes* Runs = nullptr;
 };
 
 }  // namespace pixolo
