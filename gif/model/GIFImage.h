@@ -123,6 +123,8 @@ class TGIFImage : public TGraphic {
 
  private:
   void ReadImage(TStream& stream);
+  // The header, the frames and a trailer.
+  void WriteImage(TStream& stream);
   // Clears the picture reference of every painter still listed, so that a
   // synchronous run further up the call stack leaves the picture alone.
   void DetachPainters();

@@ -124,6 +124,9 @@ void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
   std::uint32_t seldom = seldomAt(width, TopCode);
   while (at < end) {
     const std::uint8_t* const chunkEnd = end - at > kChunk ? at + kChunk : end;
+    // Taking the cursor may write to the stream, which may fail: the table
+    // must know then which entries to take out again.
+    NextFree = static_cast<std::uint16_t>(nextFree);
     TCodePacker::TCursor codes = Codes->Take();
     std::uint32_t slot = 0;
     bool full = false;
