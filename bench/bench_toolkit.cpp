@@ -19,6 +19,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "bench/LibjpegCompress.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/JPEGImage.h"
@@ -58,35 +59,9 @@ struct Inputs {
     PaintPhoto(photo);
     bmp = (dir / "photo.bmp").string();
     photo.SaveToFile(bmp);
-    jpeg = CompressWithLibjpeg(photo);
+    jpeg = bench::CompressWithLibjpeg(photo);
   }
   ~Inputs() { std::filesystem::remove_all(dir); }
-
-  static std::vector<std::uint8_t> CompressWithLibjpeg(const TBitmap& photo) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);  // a failure here may end the bench: it is our own input
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(photo.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(photo.Height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(photo.ScanLine(static_cast<int>(cinfo.next_scanline)));
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
-  }
 };
 
 const Inputs& TheInputs() {

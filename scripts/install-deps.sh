@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   # independent decoders and writers the tests compare against
   libjpeg-turbo-progs imagemagick gifsicle
+  # ImageMagick's library: the peer pixolo-bench measures colour reduction against
+  libmagickcore-6.q16-dev
 )
 # For looking at the real window by hand: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then

@@ -25,18 +25,32 @@ TFastColorLookup::TFastColorLookup(const HPALETTE& palette) : TColorLookup(ReadP
   GetPaletteEntries(palette, 0, ColorCount(), entryTable_.data());
   try {
     cellCache_ = std::make_unique<std::array<std::int16_t, kCellCount>>();
+    cellMatches_ = std::make_unique<std::array<std::uint32_t, kCellCount>>();
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
   cellCache_->fill(kEmptyCell);
+  unknownMatch_ = MatchOf(255) ^ 1;
+  cellMatches_->fill(unknownMatch_);
   // An entry claims its own cell only when no earlier entry has: of several
   // entries in one cell the first answers for all of them.
   for (int i = 0; i < ColorCount(); ++i) {
     const TPaletteEntry& entry = entryTable_[static_cast<std::size_t>(i)];
-    std::int16_t& cell =
-        (*cellCache_)[static_cast<std::size_t>(CellKey(entry.peRed, entry.peGreen, entry.peBlue))];
-    if (cell == kEmptyCell) cell = static_cast<std::int16_t>(i);
+    const auto key = static_cast<std::size_t>(CellKey(entry.peRed, entry.peGreen, entry.peBlue));
+    if ((*cellCache_)[key] != kEmptyCell) continue;
+    (*cellCache_)[key] = static_cast<std::int16_t>(i);
+    (*cellMatches_)[key] = MatchOf(i);
   }
+}
+
+std::uint32_t TFastColorLookup::MatchOf(int index) const {
+  const TPaletteEntry& entry = entryTable_[static_cast<std::size_t>(index)];
+  return static_cast<std::uint32_t>(entry.peRed) | static_cast<std::uint32_t>(entry.peGreen) << 8 |
+         static_cast<std::uint32_t>(entry.peBlue) << 16 | static_cast<std::uint32_t>(index) << 24;
+}
+
+std::uint32_t TFastColorLookup::SearchMatch(int key, int red, int green, int blue) {
+  return MatchOf(SearchAndCache(key, red, green, blue));
 }
 
 std::int16_t TFastColorLookup::SearchAndCache(int key, int red, int green, int blue) {
@@ -55,6 +69,7 @@ std::int16_t TFastColorLookup::SearchAndCache(int key, int red, int green, int b
   }
   const auto cell = static_cast<std::int16_t>(best);
   (*cellCache_)[static_cast<std::size_t>(key)] = cell;
+  (*cellMatches_)[static_cast<std::size_t>(key)] = MatchOf(best);
   return cell;
 }
 

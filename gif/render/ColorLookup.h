@@ -53,15 +53,11 @@ class TFastColorLookup final : public TColorLookup {
   [[gnu::always_inline]] std::uint8_t NearestIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                                    std::uint8_t& outRed, std::uint8_t& outGreen,
                                                    std::uint8_t& outBlue) override {
-    const int key = CellKey(red, green, blue);
-    std::int16_t cell = (*cellCache_)[static_cast<std::size_t>(key)];
-    if (cell == kEmptyCell) cell = SearchAndCache(key, red, green, blue);
-    const auto index = static_cast<std::uint8_t>(cell & 0xFF);
-    const TPaletteEntry& entry = entryTable_[index];
-    outRed = entry.peRed;
-    outGreen = entry.peGreen;
-    outBlue = entry.peBlue;
-    return index;
+    const std::uint32_t match = CellMatch(CellKey(red, green, blue), red, green, blue);
+    outRed = MatchRed(match);
+    outGreen = MatchGreen(match);
+    outBlue = MatchBlue(match);
+    return MatchIndex(match);
   }
 
   // The cell of a colour: 5 bits of each channel, blue highest.
@@ -71,6 +67,26 @@ class TFastColorLookup final : public TColorLookup {
   static constexpr int kCellCount = 32768;
   static constexpr std::int16_t kEmptyCell = -1;
 
+  // The answer for a colour of the given cell, searched for and kept on the
+  // cell's first question: the entry's index and colour in one value, so
+  // that a dither loop has one read between a colour and its error.
+  [[gnu::always_inline]] std::uint32_t CellMatch(int key, int red, int green, int blue) {
+    const std::uint32_t match = (*cellMatches_)[static_cast<std::size_t>(key)];
+    if (match == unknownMatch_) [[unlikely]]
+      return SearchMatch(key, red, green, blue);
+    return match;
+  }
+  static constexpr std::uint8_t MatchRed(std::uint32_t match) { return static_cast<std::uint8_t>(match); }
+  static constexpr std::uint8_t MatchGreen(std::uint32_t match) {
+    return static_cast<std::uint8_t>(match >> 8);
+  }
+  static constexpr std::uint8_t MatchBlue(std::uint32_t match) {
+    return static_cast<std::uint8_t>(match >> 16);
+  }
+  static constexpr std::uint8_t MatchIndex(std::uint32_t match) {
+    return static_cast<std::uint8_t>(match >> 24);
+  }
+
   std::span<const TPaletteEntry> EntryTable() const {
     return std::span(entryTable_).first(static_cast<std::size_t>(ColorCount()));
   }
@@ -78,10 +94,17 @@ class TFastColorLookup final : public TColorLookup {
   std::span<const std::int16_t, kCellCount> CellCache() const { return *cellCache_; }
 
  private:
+  std::uint32_t MatchOf(int index) const;
+  std::uint32_t SearchMatch(int key, int red, int green, int blue);
   std::int16_t SearchAndCache(int key, int red, int green, int blue);
 
   std::array<TPaletteEntry, 256> entryTable_{};
   std::unique_ptr<std::array<std::int16_t, kCellCount>> cellCache_;
+  // CellCache's answers as CellMatch gives them; unknownMatch_ where the
+  // cell is empty. That is index 255 with a colour one step off entry 255's,
+  // a value no answer can have.
+  std::unique_ptr<std::array<std::uint32_t, kCellCount>> cellMatches_;
+  std::uint32_t unknownMatch_ = 0;
 };
 
 class TNetscapeColorLookup final : public TColorLookup {

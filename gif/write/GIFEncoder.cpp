@@ -93,7 +93,7 @@ const std::uint8_t* TGIFEncoder::ColoursEnd(const std::uint8_t* begin, const std
 }
 
 void TGIFEncoder::RaiseColourError() {
-  RaiseGIFError(gifmsg::sColorNotInTable);
+  RaiseGIFError(FailureKind::GIFColorNotInTable);
 }
 
 }  // namespace pixolo

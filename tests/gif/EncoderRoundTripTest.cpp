@@ -65,13 +65,13 @@ Bytes MakePixels(Content content, int width, int height, int codeSize, unsigned 
 
 template <class Encoder>
 Bytes EncodeFast(int codeSize, int width, int height, bool interlaced, const Bytes& pixels, int limit,
-                 std::string* failure = nullptr) {
+                 bool* colourFailure = nullptr) {
   TMemoryStream out;
   try {
     Encoder().Encode(out, codeSize, width, height, interlaced, pixels.data(), limit);
   } catch (const GIFException& e) {
-    if (failure == nullptr) throw;
-    *failure = e.Message();
+    if (colourFailure == nullptr || e.Kind() != FailureKind::GIFColorNotInTable) throw;
+    *colourFailure = true;
   }
   return {out.Bytes().begin(), out.Bytes().end()};
 }
@@ -142,16 +142,16 @@ TEST(EncoderRoundTrip, AColourOutsideTheTableStopsAtTheSameByte) {
       pixels[c.BadAt] = 100;
       const std::string what = std::string(ContentName(content)) + ", pixel " + std::to_string(c.BadAt) +
                                (c.Interlaced ? ", interlaced" : "");
-      std::string failure;
-      const Bytes lzw = EncodeFast<TLZWEncoder>(6, c.Width, c.Height, c.Interlaced, pixels, 64, &failure);
-      EXPECT_EQ(failure, "Color not in color table") << what;
+      bool failed = false;
+      const Bytes lzw = EncodeFast<TLZWEncoder>(6, c.Width, c.Height, c.Interlaced, pixels, 64, &failed);
+      EXPECT_TRUE(failed) << what;
       const ReferenceOutput lzwReference =
           ReferenceLZWEncoder().Encode(6, c.Width, c.Height, c.Interlaced, pixels.data(), 64);
       ASSERT_TRUE(lzwReference.ColourFailure);
       EXPECT_EQ(lzw, lzwReference.Bytes) << "LZW, " << what;
-      failure.clear();
-      const Bytes rle = EncodeFast<TRLEEncoder>(6, c.Width, c.Height, c.Interlaced, pixels, 64, &failure);
-      EXPECT_EQ(failure, "Color not in color table") << what;
+      failed = false;
+      const Bytes rle = EncodeFast<TRLEEncoder>(6, c.Width, c.Height, c.Interlaced, pixels, 64, &failed);
+      EXPECT_TRUE(failed) << what;
       EXPECT_EQ(rle,
                 ReferenceRLEEncoder().Encode(6, c.Width, c.Height, c.Interlaced, pixels.data(), 64).Bytes)
           << "run-length, " << what;
@@ -170,8 +170,8 @@ TEST(EncoderRoundTrip, OddColourLimits) {
       pixels[i] = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % limit : (i / 37) % limit);
     const bool failing = limit > 1 << codeSize;
     for (const bool interlaced : {false, true}) {
-      std::string lzwFailure;
-      std::string rleFailure;
+      bool lzwFailure = false;
+      bool rleFailure = false;
       const ReferenceOutput lzw =
           ReferenceLZWEncoder().Encode(codeSize, 200, 100, interlaced, pixels.data(), limit);
       const ReferenceOutput rle =
@@ -184,8 +184,8 @@ TEST(EncoderRoundTrip, OddColourLimits) {
           << codeSize << "/" << limit;
       EXPECT_EQ(lzw.ColourFailure, failing);
       EXPECT_EQ(rle.ColourFailure, failing);
-      EXPECT_EQ(lzwFailure, failing ? "Color not in color table" : "");
-      EXPECT_EQ(rleFailure, failing ? "Color not in color table" : "");
+      EXPECT_EQ(lzwFailure, failing);
+      EXPECT_EQ(rleFailure, failing);
     }
   }
 }

@@ -134,7 +134,7 @@ TEST(GIFWriter, NeitherReadsNorSeeks) {
     writer.Read(&b, 1);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Invalid stream operation");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFInvalidStreamOperation);
   }
   EXPECT_THROW(writer.Seek(0, TSeekOrigin::soBeginning), Exception);
 }
@@ -281,7 +281,7 @@ TEST(Encoders, ColourOutsideTheTableFails) {
       }
       FAIL();
     } catch (const GIFException& e) {
-      EXPECT_EQ(e.Message(), "Color not in color table");
+      EXPECT_EQ(e.Kind(), FailureKind::GIFColorNotInTable);
     }
     EXPECT_GT(out.Size(), 1);  // what was written before stays
   }
@@ -328,7 +328,7 @@ TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
     const Bytes original = EncodeWithGiflib(layout);
     for (const TGIFEncoderKind kind : {ekLZW, ekRunLength}) {
       Loaded loaded = Load(original);
-      ASSERT_EQ(loaded.Failure, "");
+      ASSERT_EQ(loaded.Failure, NoFailure);
       loaded.Image->EncoderKind = kind;
       TMemoryStream out;
       loaded.Image->SaveToStream(out);
@@ -336,7 +336,7 @@ TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
       const auto byGiflib = DecodeWithGiflib(saved.data(), saved.size());
       ASSERT_TRUE(byGiflib.has_value()) << round;
       const Loaded again = Load(saved);
-      ASSERT_EQ(again.Failure, "");
+      ASSERT_EQ(again.Failure, NoFailure);
       EXPECT_TRUE(again.Warnings.empty());
       ASSERT_EQ(again.Frames(), loaded.Frames());
       for (int i = 0; i < again.Frames(); ++i) {

@@ -1,13 +1,10 @@
-// The engines against a straightforward reference: a full 2-D array of error
-// sums per channel, the kernel as a list of taps, serpentine order, taps that
-// fall outside the picture dropped. It shares no code with the engines; the
-// kernels below are written out from the published weights.
+// The engines against the straightforward two-dimensional reference.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "DitherReference.h"
 #include "DitherTestSupport.h"
 #include "gif/render/DitherRow.h"
 
@@ -16,89 +13,6 @@ namespace {
 
 using test::TIndexedPicture;
 using test::TLookupKind;
-
-struct TTap {
-  int Row, Offset, Weight;
-};
-struct TReferenceKernel {
-  int Divisor;
-  std::vector<TTap> Taps;
-};
-
-TReferenceKernel ReferenceKernel(TGIFDitherKind kind) {
-  // clang-format off
-  switch (kind) {
-    case TGIFDitherKind::dkClosest:
-      return {1, {}};
-    case TGIFDitherKind::dkFloydSteinberg:
-      return {16, {{0, 1, 7}, {1, -1, 3}, {1, 0, 5}, {1, 1, 1}}};
-    case TGIFDitherKind::dkStucki:
-      return {42, {{0, 1, 8}, {0, 2, 4},                                   //
-                   {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2},  //
-                   {2, -2, 1}, {2, -1, 2}, {2, 0, 4}, {2, 1, 2}, {2, 2, 1}}};
-    case TGIFDitherKind::dkSierra:
-      return {32, {{0, 1, 5}, {0, 2, 3},                                   //
-                   {1, -2, 2}, {1, -1, 4}, {1, 0, 5}, {1, 1, 4}, {1, 2, 2},  //
-                   {2, -1, 2}, {2, 0, 3}, {2, 1, 2}}};
-    case TGIFDitherKind::dkJarvisJudiceNinke:
-      return {48, {{0, 1, 7}, {0, 2, 5},                                   //
-                   {1, -2, 3}, {1, -1, 5}, {1, 0, 7}, {1, 1, 5}, {1, 2, 3},  //
-                   {2, -2, 1}, {2, -1, 3}, {2, 0, 5}, {2, 1, 3}, {2, 2, 1}}};
-    case TGIFDitherKind::dkSteveArche:
-      return {200, {{0, 2, 32},                                             //
-                    {1, -3, 12}, {1, -1, 26}, {1, 1, 30}, {1, 3, 16},       //
-                    {2, -2, 12}, {2, 0, 26}, {2, 2, 12},                    //
-                    {3, -3, 5}, {3, -1, 12}, {3, 1, 12}, {3, 3, 5}}};
-    case TGIFDitherKind::dkBurkes:
-      return {32, {{0, 1, 8}, {0, 2, 4},  //
-                   {1, -2, 2}, {1, -1, 4}, {1, 0, 8}, {1, 1, 4}, {1, 2, 2}}};
-  }
-  // clang-format on
-  return {1, {}};
-}
-
-int Clamp(int v) {
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-// C++ division truncates toward zero, as the engines must.
-int Divide(int sum, int divisor) {
-  return (sum + divisor / 2) / divisor;
-}
-
-test::TPerPixelResult ReferenceDither(const TIndexedPicture& picture, TGIFDitherKind kind,
-                                      TColorLookup& lookup, int skipIndex) {
-  const TReferenceKernel kernel = ReferenceKernel(kind);
-  const int w = picture.Width, h = picture.Height;
-  std::vector<std::array<int, 3>> error(static_cast<std::size_t>(w * h), {0, 0, 0});
-  test::TPerPixelResult result;
-  result.Indexes.assign(static_cast<std::size_t>(w * h), test::kUntouched);
-  result.Chosen.assign(static_cast<std::size_t>(w * h), TPaletteEntry{});
-  for (int y = 0; y < h; ++y) {
-    const int dir = y % 2 == 0 ? 1 : -1;
-    for (int i = 0; i < w; ++i) {
-      const int x = dir > 0 ? i : w - 1 - i;
-      const auto at = static_cast<std::size_t>(y * w + x);
-      if (picture.IndexAt(x, y) == skipIndex) continue;
-      const TPaletteEntry& c = picture.At(x, y);
-      const int r = Clamp(c.peRed + Divide(error[at][0], kernel.Divisor));
-      const int g = Clamp(c.peGreen + Divide(error[at][1], kernel.Divisor));
-      const int b = Clamp(c.peBlue + Divide(error[at][2], kernel.Divisor));
-      TPaletteEntry& chosen = result.Chosen[at];
-      result.Indexes[at] =
-          lookup.NearestIndex(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                              static_cast<std::uint8_t>(b), chosen.peRed, chosen.peGreen, chosen.peBlue);
-      const std::array<int, 3> e{r - chosen.peRed, g - chosen.peGreen, b - chosen.peBlue};
-      for (const TTap& tap : kernel.Taps) {
-        const int tx = x + tap.Offset * dir, ty = y + tap.Row;
-        if (tx < 0 || tx >= w || ty >= h) continue;
-        auto& cell = error[static_cast<std::size_t>(ty * w + tx)];
-        for (std::size_t ch = 0; ch < 3; ++ch) cell[ch] += tap.Weight * e[ch];
-      }
-    }
-  }
-  return result;
-}
 
 // What the row path gives, one DitherIndexedRow call per row.
 std::vector<std::uint8_t> DitherRows(TDitherEngine& engine, const TIndexedPicture& picture, int skipIndex) {
@@ -157,7 +71,16 @@ TEST(DitherReference, EveryEngineAndLookupMatchesTheTwoDimensionalReference) {
         SCOPED_TRACE(std::string(picture.Name) + ", " + test::KindName(kind) + ", " +
                      test::LookupName(lookupKind));
         auto referenceLookup = test::MakeLookup(lookupKind);
-        const auto expected = ReferenceDither(picture.Picture, kind, *referenceLookup, picture.SkipIndex);
+        const TIndexedPicture& source = picture.Picture;
+        const int skip = picture.SkipIndex;
+        const auto expected = test::ReferenceDither(
+            source.Width, source.Height,
+            [&](int x, int y, TPaletteEntry& colour) {
+              if (source.IndexAt(x, y) == skip) return false;
+              colour = source.At(x, y);
+              return true;
+            },
+            kind, *referenceLookup);
 
         auto lookup = test::MakeLookup(lookupKind);
         auto engine = CreateDitherEngine(kind, picture.Picture.Width, *lookup);
