@@ -2,62 +2,28 @@
 // against giflib's DGifSlurp, on the same in-memory files in the same run. The
 // files are written by giflib's own encoder. At the end the throughput ratio
 // (giflib time / our time) of each file is printed.
+//
+// The small pictures measure a whole load as a viewer makes it: a new picture
+// object each time, against giflib opening, slurping and closing the file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "bench/BenchPictures.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
-#include "tests/gif/GiflibFiles.h"
 
 namespace {
 
-using pixolo::test::GiflibFrame;
-using pixolo::test::GiflibPicture;
 using Bytes = std::vector<std::uint8_t>;
-
-GiflibPicture Photograph() {
-  GiflibPicture p{1280, 960, 256, -1, {}};
-  p.Frames.push_back({0, 0, 1280, 960, false, 0, -1, 0, -1, pixolo::test::PhotoLikePixels(1280, 960, 11)});
-  return p;
-}
-
-GiflibPicture LongAnimation() {
-  GiflibPicture p{320, 240, 64, 0, {}};
-  for (int i = 0; i < 300; ++i) {
-    const int w = 120 + (i * 7) % 200, h = 80 + (i * 5) % 160;
-    GiflibFrame f{
-        (i * 13) % (320 - w + 1), (i * 11) % (240 - h + 1), w, h, false, 0, 4, 1, i % 3 == 0 ? 7 : -1, {}};
-    f.Pixels = pixolo::test::CartoonPixels(w, h, static_cast<unsigned>(i), 64);
-    p.Frames.push_back(std::move(f));
-  }
-  return p;
-}
-
-GiflibPicture Interlaced() {
-  GiflibPicture p{1024, 768, 256, -1, {}};
-  p.Frames.push_back({0, 0, 1024, 768, true, 0, -1, 0, -1, pixolo::test::PhotoLikePixels(1024, 768, 5)});
-  return p;
-}
-
-GiflibPicture MostlyOneColour() {
-  GiflibPicture p{1600, 1200, 256, -1, {}};
-  p.Frames.push_back(
-      {0, 0, 1600, 1200, false, 0, -1, 0, -1, pixolo::test::MostlyOneColourPixels(1600, 1200, 9)});
-  return p;
-}
 
 const Bytes& File(const std::string& name) {
   static std::map<std::string, Bytes> files;
   auto it = files.find(name);
   if (it != files.end()) return it->second;
-  GiflibPicture picture = name == "photograph"   ? Photograph()
-                          : name == "animation"  ? LongAnimation()
-                          : name == "interlaced" ? Interlaced()
-                                                 : MostlyOneColour();
-  return files.emplace(name, pixolo::test::EncodeWithGiflib(picture)).first->second;
+  return files.emplace(name, pixolo::test::EncodeWithGiflib(pixolo::bench::PictureNamed(name))).first->second;
 }
 
 std::int64_t PixelCount(const Bytes& file) {
@@ -106,16 +72,41 @@ void Giflib(benchmark::State& state, const std::string& name) {
   });
 }
 
+// A small file loaded into a picture made for it, as a viewer opens a file.
+void PixoloSmall(benchmark::State& state, const std::string& name) {
+  const Bytes& file = File(name);
+  Measure(state, "pixolo/" + name, file, [&] {
+    pixolo::TGIFImage image;
+    pixolo::TCustomMemoryStream stream(file);
+    image.LoadFromStream(stream);
+    benchmark::DoNotOptimize(image.FrameList().FrameAt(0)->Pixels());
+  });
+}
+
+// DGifSlurp alone: the frames stay in giflib's own buffers.
+void GiflibSmall(benchmark::State& state, const std::string& name) {
+  const Bytes& file = File(name);
+  Measure(state, "giflib/" + name, file, [&] {
+    pixolo::test::detail::ReadCursor cursor{file.data(), file.size(), 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&cursor, pixolo::test::detail::ReadFromMemory, &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib cannot read the file");
+    benchmark::DoNotOptimize(gif);
+    if (gif != nullptr) DGifCloseFile(gif, &error);
+  });
+}
+
 // Prints the ratios once every benchmark has run.
 struct RatioReport {
   // Made first, the timings outlive this report.
   RatioReport() { Timings(); }
   ~RatioReport() {
-    for (const char* name : {"photograph", "animation", "interlaced", "one-colour"}) {
+    for (const char* name :
+         {"photograph", "animation", "interlaced", "one-colour", "icon-64", "thumb-100", "anim-15x100"}) {
       const auto ours = Timings().find(std::string("pixolo/") + name);
       const auto theirs = Timings().find(std::string("giflib/") + name);
       if (ours == Timings().end() || theirs == Timings().end()) continue;
-      std::printf("ratio %-11s giflib/pixolo = %.2fx\n", name, theirs->second / ours->second);
+      std::printf("ratio load %-11s giflib/pixolo = %.3gx\n", name, theirs->second / ours->second);
     }
   }
 } ratioReport;
@@ -130,3 +121,9 @@ BENCHMARK_CAPTURE(Giflib, interlaced, std::string("interlaced"))->Unit(benchmark
 BENCHMARK_CAPTURE(Pixolo, interlaced, std::string("interlaced"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Giflib, one_colour, std::string("one-colour"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pixolo, one_colour, std::string("one-colour"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GiflibSmall, icon_64, std::string("icon-64"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PixoloSmall, icon_64, std::string("icon-64"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GiflibSmall, thumb_100, std::string("thumb-100"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PixoloSmall, thumb_100, std::string("thumb-100"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GiflibSmall, anim_15x100, std::string("anim-15x100"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PixoloSmall, anim_15x100, std::string("anim-15x100"))->Unit(benchmark::kMicrosecond);

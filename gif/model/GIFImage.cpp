@@ -9,6 +9,7 @@
 #include "gif/model/GIFTrailer.h"
 #include "gif/model/GIFUnit.h"
 #include "toolkit/Streams.h"
+#include "toolkit/WriteBufferStream.h"
 
 namespace pixolo {
 
@@ -209,15 +210,37 @@ void TGIFImage::ReadImage(TStream& stream) {
 void TGIFImage::SaveToStream(TStream& stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::sSaving);
   try {
-    header_->SaveToStream(stream);
-    frameList_->SaveToStream(stream);
-    TGIFTrailer trailer(this);
-    trailer.SaveToStream(stream);
+    if (IsMemoryStream(stream)) {
+      WriteImage(stream);
+    } else {
+      // Headers, tables and extension blocks are written a few bytes at a
+      // time; to a file each write would be a system call.
+      TWriteBufferStream buffered(stream);
+      try {
+        WriteImage(buffered);
+      } catch (...) {
+        // What was written up to the failure goes out too, unless the target
+        // fails again; the first failure is the one reported.
+        try {
+          buffered.Flush();
+        } catch (...) {
+        }
+        throw;
+      }
+      buffered.Flush();
+    }
   } catch (...) {
     Progress(this, TProgressStage::psEnding, 0, false, TRect{}, gifmsg::sSaving);
     throw;
   }
   Progress(this, TProgressStage::psEnding, 100, false, TRect{}, gifmsg::sSaving);
+}
+
+void TGIFImage::WriteImage(TStream& stream) {
+  header_->SaveToStream(stream);
+  frameList_->SaveToStream(stream);
+  TGIFTrailer trailer(this);
+  trailer.SaveToStream(stream);
 }
 
 TGIFVersion TGIFImage::RequiredVersion() const {

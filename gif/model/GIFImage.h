@@ -151,6 +151,8 @@ class TGIFImage : public TGraphic {
   void AssignImage(const TGIFImage& source);
   void AssignGraphic(const TGraphic& source);
   void CopyFrames(const TGIFImage& source);
+  // The header, the frames and a trailer.
+  void WriteImage(TStream& stream);
   // Clears the picture reference of every painter still listed, so that a
   // synchronous run further up the call stack leaves the picture alone.
   void DetachPainters();

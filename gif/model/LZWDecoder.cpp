@@ -37,11 +37,16 @@ struct Entry {
   std::uint32_t Len;
   std::uint32_t Prefix;
 };
+// The length of the clear and end codes' entries: no string fits it, so the
+// length test of the pixel loop sends them to the careful path.
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
 // Everything decoding needs beyond a few counters, kept per thread and reused,
 // so that decoding a frame allocates nothing.
 struct Workspace {
-  std::array<Entry, kTableSize> Entries;
+  // One more than the table holds: once the table is full, the pixel loop
+  // writes its would-be entry there instead of testing for room.
+  std::array<Entry, kTableSize + 1> Entries;
   // Byte i is literal i's pixel (its low 8 bits), with room for a 16-byte read.
   std::array<std::uint8_t, kTableSize + kCopySlack> Literals;
   // The classic table, filled from Entries when the classic walk takes over.
@@ -218,6 +223,8 @@ class Decoder {
     widthLimit_ = 2 * clearCode_;
     nextFree_ = clearCode_ + 2;
     // Literal entries never change; the clear and end entries stay empty.
+    ws_.Entries[static_cast<std::size_t>(clearCode_)] = {nullptr, kNoEntry, 0};
+    ws_.Entries[static_cast<std::size_t>(endCode_)] = {nullptr, kNoEntry, 0};
     for (int i = 0; i < clearCode_; ++i) {
       const auto at = static_cast<std::size_t>(i);
       ws_.Literals[at] = static_cast<std::uint8_t>(i);
@@ -252,7 +259,8 @@ class Decoder {
     return code;
   }
 
-  void RunFast();
+  // Kept out of line: alone, its loop has the registers to itself.
+  [[gnu::noinline]] void RunFast();
   bool Step();
   bool NextSubBlock();
   int HandleClear();
@@ -315,54 +323,56 @@ class Decoder {
 // whole string. Anything else (the next sub-block, a clear or end code, the
 // entry being defined, the end of the frame) is left to Step.
 void Decoder::RunFast() {
-  const std::uint8_t* bits = ws_.BitBuffer.data();
-  Entry* entries = ws_.Entries.data();
-  std::uint8_t* out = out_;
-  const std::int64_t fastEnd = total_ - kCopySlack;
-  const unsigned clearCode = static_cast<unsigned>(clearCode_);
-  std::int64_t pos = pos_;
-  int bitPos = bitPos_;
-  const int bitEnd = bitEnd_;
-  int width = codeWidth_;
-  std::uint32_t mask = (1u << width) - 1;
-  int nextFree = nextFree_;
-  int widthLimit = widthLimit_;
-  int prevCode = prevCode_;
-  const std::uint8_t* prevPtr = prevPtr_;
-  std::int64_t prevLen = prevLen_;
   if (firstCall_) return;
-  while (pos <= fastEnd && bitPos + width < bitEnd) {
-    const int code = static_cast<int>((Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask);
-    if (static_cast<unsigned>(code) - clearCode < 2u || code >= nextFree) break;
+  const std::uint8_t* const bits = ws_.BitBuffer.data();
+  Entry* const entries = ws_.Entries.data();
+  std::uint8_t* dst = out_ + pos_;
+  std::uint8_t* const end = out_ + total_;
+  const std::uint8_t* const fastEnd = end - kCopySlack;
+  auto bitPos = static_cast<std::uint32_t>(bitPos_);
+  auto width = static_cast<std::uint32_t>(codeWidth_);
+  // A code is read while it ends before the buffered bits do.
+  auto bitStop = bitEnd_ > codeWidth_ ? static_cast<std::uint32_t>(bitEnd_) - width : 0u;
+  auto nextFree = static_cast<std::uint32_t>(nextFree_);
+  // The table size at which the width grows; never once it is 12.
+  const auto growAtFor = [](int limit) {
+    return limit <= kMaxCode ? static_cast<std::uint32_t>(limit) : ~std::uint32_t{0};
+  };
+  std::uint32_t growAt = growAtFor(widthLimit_);
+  auto prevCode = static_cast<std::uint32_t>(prevCode_);
+  const std::uint8_t* prevPtr = prevPtr_;
+  auto prevLen = static_cast<std::uint32_t>(prevLen_);
+  while (dst <= fastEnd && bitPos < bitStop) {
+    const std::uint32_t code = (Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & ((1u << width) - 1);
+    if (code >= nextFree) break;
     const Entry entry = entries[code];
     if (entry.Len <= kCopySlack) {
-      Copy16(out + pos, entry.Ptr);
+      Copy16(dst, entry.Ptr);
     } else {
-      if (pos + entry.Len > total_) break;
-      std::memcpy(out + pos, entry.Ptr, entry.Len);
+      // Also a clear or end code.
+      if (entry.Len > static_cast<std::uint64_t>(end - dst)) break;
+      std::memcpy(dst, entry.Ptr, entry.Len);
     }
     bitPos += width;
-    if (nextFree <= kMaxCode) {
-      entries[nextFree] = {prevPtr, static_cast<std::uint32_t>(prevLen + 1),
-                           static_cast<std::uint32_t>(prevCode)};
-      ++nextFree;
-      if (nextFree >= widthLimit && widthLimit <= kMaxCode) {
-        widthLimit *= 2;
-        ++width;
-        mask = (1u << width) - 1;
-      }
+    // Once the table is full, this goes to the spare entry behind it.
+    entries[nextFree] = {prevPtr, prevLen + 1, prevCode};
+    nextFree += nextFree <= static_cast<std::uint32_t>(kMaxCode) ? 1 : 0;
+    if (nextFree >= growAt) {
+      widthLimit_ *= 2;
+      growAt = growAtFor(widthLimit_);
+      ++width;
+      --bitStop;
     }
     prevCode = code;
-    prevPtr = out + pos;
+    prevPtr = dst;
     prevLen = entry.Len;
-    pos += entry.Len;
+    dst += entry.Len;
   }
-  pos_ = pos;
-  bitPos_ = bitPos;
-  codeWidth_ = width;
-  nextFree_ = nextFree;
-  widthLimit_ = widthLimit;
-  prevCode_ = prevCode;
+  pos_ = dst - out_;
+  bitPos_ = static_cast<int>(bitPos);
+  codeWidth_ = static_cast<int>(width);
+  nextFree_ = static_cast<int>(nextFree);
+  prevCode_ = static_cast<int>(prevCode);
   prevPtr_ = prevPtr;
   prevLen_ = prevLen;
 }

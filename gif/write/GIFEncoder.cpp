@@ -1,8 +1,11 @@
 #include "gif/write/GIFEncoder.h"
 
+#include <algorithm>
+
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
 #include "gif/model/GIFStreamIO.h"
+#include "gif/write/PixelScan.h"
 
 namespace pixolo {
 
@@ -30,47 +33,32 @@ void TGIFEncoder::Encode(TStream& stream, int codeSize, int columns, int rows, b
   ClearCode = static_cast<std::int16_t>(1 << MinCodeSize);
   EndCode = static_cast<std::int16_t>(ClearCode + 1);
   FirstFree = static_cast<std::int16_t>(ClearCode + 2);
-  PendingBits = 0;
-  PendingBitCount = 0;
-  PixelsLeft = interlaced ? columns : static_cast<std::int64_t>(columns) * rows;
-  RowIndex = 0;
+  RowIndex = -1;
   PassIndex = 0;
-  ReadPosition = 0;
   Packer = std::make_unique<TGIFWriter>(stream);
+  Codes = std::make_unique<TCodePacker>(*Packer);
+  const auto finish = [this](bool pad) {
+    Codes->Flush(pad);
+    Codes.reset();
+    Packer->Finish();
+    Packer.reset();
+  };
   try {
     if (pixels != nullptr && rows > 0 && columns > 0) EncodePixels();
     PutCode(EndCode);
   } catch (...) {
-    // What was written so far stays written, the last sub-block included.
-    Packer->Finish();
-    Packer.reset();
+    // What was written so far stays written: the whole bytes of the codes and
+    // the last, partly filled sub-block.
+    finish(false);
     throw;
   }
-  Packer->Finish();
-  Packer.reset();
+  finish(true);
   WriteByte(stream, 0);
 }
 
 void TGIFEncoder::PutCode(int code) {
-  if (PendingBitCount > 0) {
-    PendingBits =
-        (static_cast<std::uint32_t>(code) << PendingBitCount) | (PendingBits & ((1u << PendingBitCount) - 1));
-  } else {
-    PendingBits = static_cast<std::uint32_t>(code);
-  }
-  PendingBitCount += CodeWidth;
-  while (PendingBitCount >= 8) {
-    Packer->PutByte(static_cast<std::uint8_t>(PendingBits & 0xFF));
-    PendingBits >>= 8;
-    PendingBitCount -= 8;
-  }
-  if (code == EndCode) {
-    while (PendingBitCount > 0) {
-      Packer->PutByte(static_cast<std::uint8_t>(PendingBits & 0xFF));
-      PendingBits >>= 8;
-      PendingBitCount -= 8;
-    }
-  }
+  // Only the code's own bits: a code never reaches into the next one.
+  Codes->Put(static_cast<std::uint32_t>(code) & ((1u << CodeWidth) - 1), CodeWidth);
 }
 
 void TGIFEncoder::EmitClear() {
@@ -78,24 +66,34 @@ void TGIFEncoder::EmitClear() {
   PutCode(ClearCode);
 }
 
-int TGIFEncoder::TakePixel() {
-  const int pixel = PixelData[ReadPosition++];
-  if (pixel >= ColourLimit) RaiseGIFError(FailureKind::GIFColorNotInTable);
-  return pixel;
-}
-
-bool TGIFEncoder::AdvancePixel() {
-  if (--PixelsLeft > 0) return true;
-  if (!InterlacedOrder) return false;
-  PixelsLeft = Columns;
-  RowIndex += kPassStep[PassIndex];
+bool TGIFEncoder::NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end) {
+  if (!InterlacedOrder) {
+    if (RowIndex >= 0) return false;
+    RowIndex = Rows;
+    begin = PixelData;
+    end = PixelData + static_cast<std::ptrdiff_t>(Columns) * Rows;
+    return true;
+  }
+  RowIndex = RowIndex < 0 ? 0 : RowIndex + kPassStep[PassIndex];
+  // Passes without rows are skipped: a 3-row frame is read 0, 2, 1.
   while (RowIndex >= Rows) {
     if (PassIndex == 3) return false;
     ++PassIndex;
     RowIndex = kPassStart[PassIndex];
   }
-  ReadPosition = static_cast<std::int64_t>(RowIndex) * Columns;
+  begin = PixelData + static_cast<std::ptrdiff_t>(RowIndex) * Columns;
+  end = begin + Columns;
   return true;
+}
+
+const std::uint8_t* TGIFEncoder::ColoursEnd(const std::uint8_t* begin, const std::uint8_t* end) const {
+  // A pixel from the clear code up has no code of its own: written, it would
+  // read back as a clear, an end or a table entry.
+  return FirstAtOrAbove(begin, end, std::min<int>(ColourLimit, ClearCode));
+}
+
+void TGIFEncoder::RaiseColourError() {
+  RaiseGIFError(FailureKind::GIFColorNotInTable);
 }
 
 }  // namespace pixolo

@@ -1,12 +1,14 @@
 // TGIFEncoder: the base of the image data encoders. It writes the minimum code
 // size, packs codes least significant bit first into sub-blocks, ends with the
-// end code and the terminator, and reads the pixels in row order or in the
-// four-pass interlaced order.
+// end code and the terminator, and hands the pixels to the encoders a span at
+// a time in reading order: the whole frame, or row by row in the four
+// interlace passes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "gif/write/CodePacker.h"
 #include "gif/write/GIFWriter.h"
 #include "toolkit/Classes.h"
 
@@ -14,8 +16,8 @@ namespace pixolo {
 
 class TGIFEncoder : public TObject {
  public:
-  // Writes one frame's image data. Every pixel must be below colourLimit
-  // ("Color not in color table").
+  // Writes one frame's image data. Every pixel must be below colourLimit and
+  // below 2^codeSize ("Color not in color table").
   void Encode(TStream& stream, int codeSize, int columns, int rows, bool interlaced,
               const std::uint8_t* pixels, int colourLimit);
 
@@ -26,11 +28,13 @@ class TGIFEncoder : public TObject {
   virtual void EmitClear();
   virtual void EncodePixels() = 0;
 
-  // The pixel at the read position, which then moves on; fails for a pixel
-  // outside the colour table.
-  int TakePixel();
-  // After each pixel: false when the whole frame has been read.
-  bool AdvancePixel();
+  // The next span of pixels in reading order; false when all have been read.
+  bool NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end);
+  // Where a span's pixels stop being colours of the table: the first pixel
+  // at or above the colour limit (or the clear code), else end.
+  const std::uint8_t* ColoursEnd(const std::uint8_t* begin, const std::uint8_t* end) const;
+  // Fails with "Color not in color table".
+  [[noreturn]] static void RaiseColourError();
 
   int ColourLimit = 0;
   std::uint8_t MinCodeSize = 0;
@@ -39,8 +43,8 @@ class TGIFEncoder : public TObject {
   bool InterlacedOrder = false;
   const std::uint8_t* PixelData = nullptr;
   std::unique_ptr<TGIFWriter> Packer;
-  std::uint32_t PendingBits = 0;
-  int PendingBitCount = 0;
+  // Owned with Packer: the codes on their way into it.
+  std::unique_ptr<TCodePacker> Codes;
   bool JustCleared = false;
   int CodeWidth = 0;
   int StartWidth = 0;
@@ -48,9 +52,9 @@ class TGIFEncoder : public TObject {
   std::int16_t ClearCode = 0;
   std::int16_t EndCode = 0;
   std::int16_t FirstFree = 0;
-  std::int64_t ReadPosition = 0;
-  std::int64_t PixelsLeft = 0;
-  int RowIndex = 0;
+  // The row of the next span (interlaced), and its pass (0 to 3); -1 before
+  // the first span.
+  int RowIndex = -1;
   int PassIndex = 0;
 };
 

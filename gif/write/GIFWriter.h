@@ -1,5 +1,7 @@
 // The sub-block writer: a write-only stream that cuts what is written into it
-// into GIF data sub-blocks of up to 255 bytes.
+// into GIF data sub-blocks of up to 255 bytes. Finished sub-blocks are kept
+// and handed to the target stream a run of them at a time, so that writing a
+// frame to a file takes one write per few kilobytes, not one per sub-block.
 #pragma once
 
 #include <array>
@@ -19,10 +21,19 @@ class TGIFStream : public TStream {
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
  protected:
+  static constexpr int kBlockBytes = 256;  // the length byte and up to 255 data bytes
+  static constexpr int kRunBlocks = 16;
+
+  // Hands the finished sub-blocks to the target stream in one write.
+  void WriteRun();
+  std::uint8_t* Block() { return runBuffer_.data() + runFill_; }
+
   TStream& outStream_;
-  // Byte 0: the length byte of the sub-block being filled; 1..255 its data.
-  std::array<std::uint8_t, 256> blockBuffer_{};
-  int blockFill_ = 1;
+  // Finished sub-blocks, then the one being filled: its byte 0 is its length
+  // byte, bytes 1 to 255 its data.
+  std::array<std::uint8_t, kRunBlocks * kBlockBytes> runBuffer_{};
+  int runFill_ = 0;    // bytes of finished sub-blocks
+  int blockFill_ = 1;  // bytes in use in the sub-block being filled, the length byte included
 };
 
 class TGIFWriter : public TGIFStream {
@@ -32,14 +43,16 @@ class TGIFWriter : public TGIFStream {
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   void PutByte(std::uint8_t value) {
     dirty_ = true;
-    blockBuffer_[static_cast<std::size_t>(blockFill_++)] = value;
-    if (blockFill_ == 256) EmitBlock();
+    Block()[blockFill_++] = value;
+    if (blockFill_ == kBlockBytes) EmitBlock();
   }
-  // Writes the sub-block being filled.
+  // Ends the sub-block being filled.
   void EmitBlock();
-  // What destroying the writer does: the last, partly filled sub-block goes out.
+  // What destroying the writer does: the last, partly filled sub-block ends,
+  // and everything goes out to the target stream.
   void Finish() {
     if (dirty_) EmitBlock();
+    WriteRun();
   }
 
  private:

@@ -1,5 +1,10 @@
-// The LZW encoder, with its string table kept in a fixed open-addressing hash
-// table: (prefix code, pixel) -> code.
+// The LZW encoder: greedy LZW with a clear code when the next code would be
+// 4095. Its output follows from the algorithm alone; strings are found in a
+// directly indexed table (TLZWStringTable), one load per pixel, and long runs
+// of one colour are coded a string at a time.
+//
+// THashTable is the open-addressing table the algorithm is described with:
+// 8009 slots of key x 4096 + code, probed from HashOf by NextProbe.
 #pragma once
 
 #include <array>
@@ -9,6 +14,8 @@
 #include "gif/write/GIFEncoder.h"
 
 namespace pixolo {
+
+class TLZWStringTable;
 
 class THashTable : public TObject {
  public:
@@ -29,16 +36,23 @@ class THashTable : public TObject {
   std::array<std::uint32_t, kSlots> Slots;
 };
 
-class TLZWEncoder : public TGIFEncoder {
+class TLZWEncoder final : public TGIFEncoder {
  protected:
   void PutCode(int code) override;
   void EmitClear() override;
   void EncodePixels() override;
 
  private:
-  std::int16_t Current = 0;
-  std::int16_t NextFree = 0;
-  std::unique_ptr<THashTable> Dictionary;
+  // Codes the pixels of a span that follow Current.
+  void EncodeSpan(const std::uint8_t* at, const std::uint8_t* end);
+  // Codes a run of value that Current (value itself) has just begun and that
+  // goes on from at; returns where it ends.
+  const std::uint8_t* EncodeRun(std::uint8_t value, const std::uint8_t* at, const std::uint8_t* end);
+
+  std::uint16_t Current = 0;
+  std::uint16_t NextFree = 0;
+  // This thread's table, while EncodePixels runs.
+  TLZWStringTable* Strings = nullptr;
 };
 
 }  // namespace pixolo

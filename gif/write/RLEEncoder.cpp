@@ -1,5 +1,11 @@
 #include "gif/write/RLEEncoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "gif/write/PixelScan.h"
+
 namespace pixolo {
 
 std::int64_t TRLEEncoder::IntSqrt(std::int64_t x) {
@@ -17,77 +23,146 @@ std::int64_t TRLEEncoder::IntSqrt(std::int64_t x) {
   }
 }
 
+namespace {
+
+// The smallest m with 1 + 2 + ... + m >= n, for the n most runs have.
+constexpr int kSmallRuns = 4096;
+constexpr std::array<std::uint8_t, kSmallRuns> kTriangleSides = [] {
+  std::array<std::uint8_t, kSmallRuns> sides{};
+  int m = 0;
+  for (int n = 0; n < kSmallRuns; ++n) {
+    while (m * (m + 1) / 2 < n) ++m;
+    sides[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(m);
+  }
+  return sides;
+}();
+
+}  // namespace
+
 std::int64_t TRLEEncoder::TriangleCost(std::int64_t n, std::int64_t limit) {
   const std::int64_t per = limit * (limit + 1) / 2;
   std::int64_t cost = 0;
-  while (per > 0 && per <= n) {
-    cost += limit;
-    n -= per;
+  if (per > 0 && n >= per) {
+    const std::int64_t triangles = n / per;
+    cost += triangles * limit;
+    n -= triangles * per;
   }
-  if (n > 0) {
-    // The smallest m with 1 + 2 + ... + m >= n.
-    std::int64_t m = IntSqrt(n);
-    while (m > 0 && m * (m + 1) >= 2 * n) --m;
-    while (m * (m + 1) < 2 * n) ++m;
-    cost += m;
+  if (n < kSmallRuns) return cost + kTriangleSides[static_cast<std::size_t>(n)];
+  // The root of m(m + 1) = 2n, then made exact in whole numbers.
+  auto m = static_cast<std::int64_t>((std::sqrt(8.0 * static_cast<double>(n) + 1.0) - 1.0) / 2.0);
+  while (m > 0 && m * (m + 1) >= 2 * n) --m;
+  while (m * (m + 1) < 2 * n) ++m;
+  return cost + m;
+}
+
+// The coding of one frame: the counters that decide codes, and the packer's
+// cursor. They are 64-bit and the packer stores words, so they stay in
+// registers while runs are coded.
+class TRLEEncoder::TRunCodes {
+ public:
+  TRunCodes(TRLEEncoder& encoder)
+      : encoder_(encoder),
+        packer_(*encoder.Codes),
+        codes_(packer_.Take()),
+        roomEnd_(packer_.RoomEnd()),
+        width_(encoder.CodeWidth),
+        codeBudget_(encoder.CodeBudget),
+        firstWidenAt_(encoder.FirstWidenAt),
+        normalClearAt_(encoder.NormalClearAt),
+        startWidth_(encoder.StartWidth),
+        clearCode_(static_cast<std::uint64_t>(encoder.ClearCode)),
+        firstFree_(static_cast<std::uint64_t>(encoder.FirstFree)) {}
+  TRunCodes(const TRunCodes&) = delete;
+  TRunCodes& operator=(const TRunCodes&) = delete;
+  ~TRunCodes() {
+    packer_.Give(codes_);
+    encoder_.CodeWidth = static_cast<int>(width_);
+    encoder_.JustCleared = JustCleared;
   }
-  return cost;
-}
 
-void TRLEEncoder::EmitClear() {
-  WidenAt = FirstWidenAt;
-  ClearAt = NormalClearAt;
-  CodesSinceClear = 0;
-  LongestRun = 0;
-  TGIFEncoder::EmitClear();
-  CodeWidth = StartWidth;
-}
-
-// A code after which the decoder adds a table entry; the width grows and
-// clears come when the decoder's table needs them.
-void TRLEEncoder::PutPlain(int code) {
-  JustCleared = false;
-  PutCode(code);
-  ++CodesSinceClear;
-  if (CodesSinceClear >= WidenAt) {
-    ++CodeWidth;
-    WidenAt += 1 << (CodeWidth - 1);
+  void FlushRun(std::int64_t n);
+  void EmitClear() {
+    WidenAt = firstWidenAt_;
+    ClearAt = normalClearAt_;
+    CodesSinceClear = 0;
+    LongestRun = 0;
+    JustCleared = true;
+    PutCode(clearCode_);
+    width_ = startWidth_;
   }
-  if (CodesSinceClear >= ClearAt) EmitClear();
-}
 
-void TRLEEncoder::RestoreClearLimit() {
-  ClearAt = NormalClearAt;
-  if (CodesSinceClear >= ClearAt) EmitClear();
-}
+  std::int64_t RunPixel = -1;
 
-void TRLEEncoder::EncodePixels() {
-  FirstWidenAt = ClearCode - 1;
-  NormalClearAt = MinCodeSize <= 3 ? 9 : ClearCode - 2;
-  CodeBudget = LargestCode(12) - FirstFree;
-  EmitClear();
-  RunPixel = -1;
-  std::int64_t run = 0;
-  ReadPosition = 0;
-  do {
-    const int pixel = TakePixel();
-    if (run > 0 && pixel != RunPixel) {
-      FlushRun(run);
-      run = 0;
+ private:
+  // A code after which the decoder adds a table entry: the width grows and
+  // clears come when the decoder's table needs them.
+  void PutPlain(std::uint64_t code) {
+    JustCleared = false;
+    PutCode(code);
+    ++CodesSinceClear;
+    if (CodesSinceClear >= WidenAt) {
+      ++width_;
+      WidenAt += std::int64_t{1} << (width_ - 1);
     }
-    if (pixel == RunPixel) {
-      ++run;
-    } else {
-      RunPixel = pixel;
-      run = 1;
+    if (CodesSinceClear >= ClearAt) EmitClear();
+  }
+  // PutPlain of code, count times: between two points where the width grows
+  // or a clear comes, the codes go straight to the packer.
+  void PutPlainRepeated(std::uint64_t code, std::int64_t count) {
+    while (count > 0) {
+      const std::int64_t plain = std::min({count, WidenAt - CodesSinceClear, ClearAt - CodesSinceClear}) - 1;
+      if (plain > 0) {
+        JustCleared = false;
+        const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
+        for (std::int64_t i = 0; i < plain; ++i) PutCode(bits);
+        CodesSinceClear += plain;
+        count -= plain;
+      }
+      PutPlain(code);
+      --count;
     }
-  } while (AdvancePixel());
-  FlushRun(run);
-}
+  }
+  // The base PutCode: only the code's own bits.
+  void PutCode(std::uint64_t code) {
+    codes_.Put(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
+               static_cast<int>(width_));
+    if (codes_.Out >= roomEnd_) {
+      packer_.Give(codes_);
+      codes_ = packer_.Take();
+    }
+  }
+  void LiftClearLimit() { ClearAt = codeBudget_; }
+  void RestoreClearLimit() {
+    ClearAt = normalClearAt_;
+    if (CodesSinceClear >= ClearAt) EmitClear();
+  }
+  void RestartRuns(std::int64_t n);
+  void RepeatOrRestart(std::int64_t n);
+  void ReuseRuns(std::int64_t n);
 
-void TRLEEncoder::FlushRun(std::int64_t n) {
+  TRLEEncoder& encoder_;
+  TCodePacker& packer_;
+  TCodePacker::TCursor codes_;
+  const std::uint32_t* const roomEnd_;
+  std::int64_t width_;
+  const std::int64_t codeBudget_;
+  const std::int64_t firstWidenAt_;
+  const std::int64_t normalClearAt_;
+  const std::int64_t startWidth_;
+  const std::uint64_t clearCode_;
+  const std::uint64_t firstFree_;
+
+  std::int64_t LongestRun = 0;
+  std::int64_t TablePixel = 0;
+  std::int64_t CodesSinceClear = 0;
+  std::int64_t ClearAt = 0;
+  std::int64_t WidenAt = 0;
+  bool JustCleared = false;
+};
+
+void TRLEEncoder::TRunCodes::FlushRun(std::int64_t n) {
   if (n == 1) {
-    PutPlain(RunPixel);
+    PutPlain(static_cast<std::uint64_t>(RunPixel));
   } else if (JustCleared) {
     RestartRuns(n);
   } else if (LongestRun >= 2 && TablePixel == RunPixel) {
@@ -97,26 +172,41 @@ void TRLEEncoder::FlushRun(std::int64_t n) {
   }
 }
 
-void TRLEEncoder::RestartRuns(std::int64_t n) {
+void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
   LiftClearLimit();
   TablePixel = RunPixel;
   std::int64_t k = 1;
   while (n > 0) {
     if (k == 1) {
       LongestRun = 1;
-      PutPlain(RunPixel);
+      PutPlain(static_cast<std::uint64_t>(RunPixel));
       n -= 1;
     } else if (k <= n) {
-      LongestRun = static_cast<std::int32_t>(k);
-      PutPlain(static_cast<int>(FirstFree + k - 2));
+      // Up to where the width grows or a clear comes, the growing runs go
+      // straight to the packer.
+      const std::int64_t plain = std::min(WidenAt, ClearAt) - CodesSinceClear - 1;
+      const std::int64_t stop = CodesSinceClear + plain;
+      JustCleared = false;
+      while (CodesSinceClear < stop && k <= n) {
+        PutCode(firstFree_ + static_cast<std::uint64_t>(k) - 2);
+        ++CodesSinceClear;
+        n -= k;
+        ++k;
+      }
+      if (k > n) {
+        LongestRun = k - 1;
+        continue;
+      }
+      LongestRun = k;
+      PutPlain(firstFree_ + static_cast<std::uint64_t>(k) - 2);
       n -= k;
     } else if (n == 1) {
       ++LongestRun;
-      PutPlain(RunPixel);
+      PutPlain(static_cast<std::uint64_t>(RunPixel));
       break;
     } else {
       ++LongestRun;
-      PutPlain(static_cast<int>(FirstFree + n - 2));
+      PutPlain(firstFree_ + static_cast<std::uint64_t>(n) - 2);
       break;
     }
     k = CodesSinceClear == 0 ? 1 : k + 1;
@@ -124,41 +214,84 @@ void TRLEEncoder::RestartRuns(std::int64_t n) {
   RestoreClearLimit();
 }
 
-void TRLEEncoder::RepeatOrRestart(std::int64_t n) {
-  if (1 + TriangleCost(n, CodeBudget) < n) {
+void TRLEEncoder::TRunCodes::RepeatOrRestart(std::int64_t n) {
+  if (1 + TriangleCost(n, codeBudget_) < n) {
     EmitClear();
     RestartRuns(n);
     return;
   }
-  for (std::int64_t i = 0; i < n; ++i) PutPlain(RunPixel);
+  PutPlainRepeated(static_cast<std::uint64_t>(RunPixel), n);
 }
 
-void TRLEEncoder::ReuseRuns(std::int64_t n) {
+void TRLEEncoder::TRunCodes::ReuseRuns(std::int64_t n) {
   std::int64_t reps = n / LongestRun;
   std::int64_t rest = n % LongestRun;
   std::int64_t restCost = rest > 0 ? 1 : 0;
-  if (CodesSinceClear + reps + restCost > CodeBudget) {
-    reps = CodeBudget - CodesSinceClear;
+  if (CodesSinceClear + reps + restCost > codeBudget_) {
+    reps = codeBudget_ - CodesSinceClear;
     rest = n - reps * LongestRun;
-    restCost = 1 + TriangleCost(rest, CodeBudget);
+    restCost = 1 + TriangleCost(rest, codeBudget_);
   }
-  if (1 + TriangleCost(n, CodeBudget) < reps + restCost) {
+  if (1 + TriangleCost(n, codeBudget_) < reps + restCost) {
     EmitClear();
     RestartRuns(n);
     return;
   }
   LiftClearLimit();
-  for (std::int64_t i = 0; i < reps; ++i) PutPlain(FirstFree + LongestRun - 2);
+  PutPlainRepeated(firstFree_ + static_cast<std::uint64_t>(LongestRun) - 2, reps);
   if (rest > 0) {
     if (JustCleared) {
       RestartRuns(rest);
     } else if (rest == 1) {
-      PutPlain(RunPixel);
+      PutPlain(static_cast<std::uint64_t>(RunPixel));
     } else {
-      PutPlain(static_cast<int>(FirstFree + rest - 2));
+      PutPlain(firstFree_ + static_cast<std::uint64_t>(rest) - 2);
     }
   }
   RestoreClearLimit();
+}
+
+void TRLEEncoder::EmitClear() {
+  if (Runs != nullptr) {
+    Runs->EmitClear();
+    return;
+  }
+  TRunCodes runs(*this);
+  runs.EmitClear();
+}
+
+void TRLEEncoder::EncodePixels() {
+  FirstWidenAt = ClearCode - 1;
+  NormalClearAt = MinCodeSize <= 3 ? 9 : ClearCode - 2;
+  CodeBudget = LargestCode(12) - FirstFree;
+  TRunCodes runs(*this);
+  Runs = &runs;
+  struct Done {
+    TRunCodes*& runs;
+    ~Done() { runs = nullptr; }
+  } done{Runs};
+  runs.EmitClear();
+  std::int64_t run = 0;
+  const std::uint8_t* begin = nullptr;
+  const std::uint8_t* end = nullptr;
+  // Runs go on across rows; a pixel outside the table stops reading before
+  // the run in front of it is written.
+  while (NextSpan(begin, end)) {
+    const std::uint8_t* colours = ColoursEnd(begin, end);
+    for (const std::uint8_t* at = begin; at < colours;) {
+      if (*at == runs.RunPixel) {
+        const std::size_t same = RunLength(at, colours, *at);
+        run += static_cast<std::int64_t>(same);
+        at += same;
+        continue;
+      }
+      if (run > 0) runs.FlushRun(run);
+      runs.RunPixel = *at++;
+      run = 1;
+    }
+    if (colours != end) RaiseColourError();
+  }
+  runs.FlushRun(run);
 }
 
 }  // namespace pixolo

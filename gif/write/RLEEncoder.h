@@ -12,7 +12,7 @@
 
 namespace pixolo {
 
-class TRLEEncoder : public TGIFEncoder {
+class TRLEEncoder final : public TGIFEncoder {
  public:
   // Codes RestartRuns needs for n pixels with at most limit codes per clear.
   static std::int64_t TriangleCost(std::int64_t n, std::int64_t limit);
@@ -23,23 +23,13 @@ class TRLEEncoder : public TGIFEncoder {
   void EncodePixels() override;
 
  private:
-  void PutPlain(int code);
-  void FlushRun(std::int64_t n);
-  void RestartRuns(std::int64_t n);
-  void RepeatOrRestart(std::int64_t n);
-  void ReuseRuns(std::int64_t n);
-  void LiftClearLimit() { ClearAt = CodeBudget; }
-  void RestoreClearLimit();
+  class TRunCodes;
 
   std::int32_t CodeBudget = 0;
   std::int32_t FirstWidenAt = 0;
   std::int32_t NormalClearAt = 0;
-  std::int32_t RunPixel = -1;
-  std::int32_t LongestRun = 0;
-  std::int32_t TablePixel = 0;
-  std::int32_t CodesSinceClear = 0;
-  std::int32_t ClearAt = 0;
-  std::int32_t WidenAt = 0;
+  // The coding of the frame under way, while EncodePixels runs.
+  TRunCodes* Runs = nullptr;
 };
 
 }  // namespace pixolo

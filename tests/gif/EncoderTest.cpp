@@ -2,6 +2,8 @@
 // streams, failures, and round trips read back by this library and by giflib.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 #include "gif/GIFImage.h"
@@ -80,21 +82,51 @@ Bytes Decode(const Bytes& data, int columns, int rows, bool interlaced = false) 
   return pixels;
 }
 
+// Counts the writes that reach it.
+class CountingStream : public TMemoryStream {
+ public:
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    ++Writes;
+    return TMemoryStream::Write(buffer, count);
+  }
+  int Writes = 0;
+};
+
 TEST(GIFWriter, CutsSubBlocks) {
-  for (auto [count, blocks] : std::vector<std::pair<int, Bytes>>{{300, {255, 45}}, {255, {255}}, {1, {1}}}) {
-    TMemoryStream out;
-    {
-      TGIFWriter writer(out);
-      const Bytes data(static_cast<std::size_t>(count), 7);
-      writer.Write(data.data(), 100 < count ? 100 : count);
-      for (int i = 100; i < count; ++i) writer.PutByte(7);
-      writer.Finish();
-    }
+  struct Case {
+    int Written;  // in one Write, the rest byte by byte
+    int Total;
+    Bytes Blocks;
+  };
+  for (const Case& c :
+       {Case{100, 300, {255, 45}}, Case{255, 255, {255}}, Case{1, 1, {1}}, Case{300, 300, {255, 45}},
+        Case{600, 600, {255, 255, 90}}, Case{0, 0, {}}, Case{0, 256, {255, 1}}}) {
+    CountingStream out;
+    TGIFWriter writer(out);
+    const Bytes data(static_cast<std::size_t>(c.Total), 7);
+    writer.Write(data.data(), c.Written);
+    for (int i = c.Written; i < c.Total; ++i) writer.PutByte(7);
+    writer.Finish();
     Bytes sizes;
     for (std::size_t at = 0; at < out.Bytes().size(); at += 1 + out.Bytes()[at])
       sizes.push_back(out.Bytes()[at]);
-    EXPECT_EQ(sizes, blocks) << count;
+    EXPECT_EQ(sizes, c.Blocks) << c.Written << "/" << c.Total;
+    EXPECT_EQ(out.Size(), c.Total + static_cast<std::int64_t>(c.Blocks.size())) << "every byte, once";
+    EXPECT_EQ(out.Writes, c.Total > 0 ? 1 : 0) << "the sub-blocks go out as one run";
   }
+  // Thousands of sub-blocks go out a run of them at a time.
+  CountingStream out;
+  {
+    TGIFWriter writer(out);
+    const Bytes data(255 * 1000, 1);
+    writer.Write(data.data(), static_cast<std::int64_t>(data.size()));
+    writer.Finish();
+  }
+  EXPECT_EQ(out.Size(), 256 * 1000);
+  EXPECT_LE(out.Writes, 1000 / 15 + 1);
+}
+
+TEST(GIFWriter, NeitherReadsNorSeeks) {
   TMemoryStream out;
   TGIFWriter writer(out);
   std::uint8_t b = 0;
@@ -105,6 +137,41 @@ TEST(GIFWriter, CutsSubBlocks) {
     EXPECT_EQ(e.Kind(), FailureKind::GIFInvalidStreamOperation);
   }
   EXPECT_THROW(writer.Seek(0, TSeekOrigin::soBeginning), Exception);
+}
+
+// The string table the LZW algorithm is described with: slots from
+// (key xor key / 16) mod 8009, then h - (8009 - h) (1 for slot 0), wrapped.
+TEST(THashTable, ProbesAsDescribedAndFindsWhatItStores) {
+  EXPECT_EQ(THashTable::HashOf(0), 0);
+  EXPECT_EQ(THashTable::HashOf(0x12345), (0x12345 ^ 0x1234) % 8009);
+  EXPECT_EQ(THashTable::HashOf(0xFFEFF), (0xFFEFF ^ 0xFFEF) % 8009);
+  EXPECT_EQ(THashTable::NextProbe(0), 8008);
+  EXPECT_EQ(THashTable::NextProbe(100), 200);
+  EXPECT_EQ(THashTable::NextProbe(5000), 1991);
+  EXPECT_EQ(THashTable::NextProbe(8008), 8007);
+
+  THashTable table;
+  // Keys of one slot follow each other along the probe sequence.
+  std::vector<std::uint32_t> sameSlot;
+  for (std::uint32_t key = 0; sameSlot.size() < 5; ++key)
+    if (THashTable::HashOf(key) == THashTable::HashOf(77)) sameSlot.push_back(key);
+  for (std::size_t i = 0; i < sameSlot.size(); ++i) table.Store(sameSlot[i], static_cast<int>(300 + i));
+  for (std::size_t i = 0; i < sameSlot.size(); ++i)
+    EXPECT_EQ(table.Find(sameSlot[i]), static_cast<int>(300 + i));
+  // As full as the encoder ever makes it: 4094 - 258 + 1 strings.
+  std::mt19937 random(3);
+  std::map<std::uint32_t, int> stored;
+  while (stored.size() < 3837 - sameSlot.size()) {
+    const std::uint32_t key = random() % (4095u * 256u);
+    if (stored.count(key) == 0 && std::find(sameSlot.begin(), sameSlot.end(), key) == sameSlot.end()) {
+      stored[key] = static_cast<int>(stored.size() % 4096);
+      table.Store(key, stored[key]);
+    }
+  }
+  for (const auto& [key, code] : stored) ASSERT_EQ(table.Find(key), code);
+  EXPECT_EQ(table.Find(0xFFEFF), stored.count(0xFFEFF) ? stored[0xFFEFF] : -1);
+  table.Reset();
+  for (const auto& [key, code] : stored) ASSERT_EQ(table.Find(key), -1);
 }
 
 TEST(LZWEncoder, OneColourGrowsRunsAndRoundTrips) {

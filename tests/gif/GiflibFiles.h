@@ -76,11 +76,13 @@ inline std::vector<int> StoredRowOrder(int height, bool interlaced) {
 
 }  // namespace detail
 
-inline std::vector<std::uint8_t> EncodeWithGiflib(const GiflibPicture& picture) {
-  std::vector<std::uint8_t> out;
+// Writes into out, which is emptied first (its memory is kept). False when
+// giflib fails.
+inline bool EncodeWithGiflib(const GiflibPicture& picture, std::vector<std::uint8_t>& out) {
+  out.clear();
   int error = 0;
   GifFileType* gif = EGifOpen(&out, detail::WriteToVector, &error);
-  if (gif == nullptr) return {};
+  if (gif == nullptr) return false;
   EGifSetGifVersion(gif, true);
   ColorMapObject* global = picture.GlobalColors > 0 ? detail::MakeMap(picture.GlobalColors, 1) : nullptr;
   bool ok = EGifPutScreenDesc(gif, picture.Width, picture.Height, 8, 0, global) == GIF_OK;
@@ -120,8 +122,12 @@ inline std::vector<std::uint8_t> EncodeWithGiflib(const GiflibPicture& picture) 
     }
   }
   if (global != nullptr) GifFreeMapObject(global);
-  EGifCloseFile(gif, &error);
-  return ok ? out : std::vector<std::uint8_t>{};
+  return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+inline std::vector<std::uint8_t> EncodeWithGiflib(const GiflibPicture& picture) {
+  std::vector<std::uint8_t> out;
+  return EncodeWithGiflib(picture, out) ? out : std::vector<std::uint8_t>{};
 }
 
 // Every frame's colour indexes as giflib's DGifSlurp gives them.

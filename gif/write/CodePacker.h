@@ -1,0 +1,89 @@
+// Packs codes least significant bit first, as GIF image data holds them, into
+// whole bytes, and hands those to the sub-block writer some kilobytes at a
+// time. Codes are at most 12 bits wide: a 64-bit accumulator takes them until
+// 32 bits are pending and then lets four bytes go at once, as one word.
+//
+// The buffer is of 32-bit words, not of bytes, on purpose: a store of a word
+// cannot change a 64-bit counter, so the compiler keeps an encoder's counters
+// in registers across the stores (a byte store may change anything).
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "gif/write/GIFWriter.h"
+
+namespace pixolo {
+
+class TCodePacker {
+ public:
+  // The packer's state, for a loop that keeps it in registers between Take
+  // and Give and writes at most kMaxTake words meanwhile.
+  struct TCursor {
+    std::uint64_t Bits = 0;        // pending bits, the first code's lowest
+    std::uint64_t Count = 0;       // how many of them
+    std::uint32_t* Out = nullptr;  // where the next four whole bytes go
+
+    // code must fit in width bits.
+    void Put(std::uint32_t code, int width) {
+      Bits |= std::uint64_t{code} << Count;
+      Count += static_cast<std::uint64_t>(width);
+      if (Count >= 32) {
+        *Out++ = LowBytesFirst(static_cast<std::uint32_t>(Bits));
+        Bits >>= 32;
+        Count -= 32;
+      }
+    }
+  };
+  static constexpr std::ptrdiff_t kMaxTake = 2048;
+
+  explicit TCodePacker(TGIFWriter& writer) : writer_(writer) { cursor_.Out = buffer_.data(); }
+
+  void Put(std::uint32_t code, int width) {
+    cursor_.Put(code, width);
+    if (cursor_.Out >= RoomEnd()) Drain();
+  }
+  TCursor Take() {
+    if (cursor_.Out >= RoomEnd()) Drain();
+    return cursor_;
+  }
+  void Give(const TCursor& cursor) { cursor_ = cursor; }
+  // Where a cursor has written all it may: Give it back and Take it again.
+  const std::uint32_t* RoomEnd() const { return buffer_.data() + kMaxTake; }
+
+  // The whole pending bytes go to the writer; with pad the last bits too,
+  // filled up with zero bits to a whole byte.
+  void Flush(bool pad) {
+    auto* tail = reinterpret_cast<std::uint8_t*>(cursor_.Out);
+    while (cursor_.Count >= 8 || (pad && cursor_.Count > 0)) {
+      *tail++ = static_cast<std::uint8_t>(cursor_.Bits);
+      cursor_.Bits >>= 8;
+      cursor_.Count = cursor_.Count > 8 ? cursor_.Count - 8 : 0;
+    }
+    writer_.Write(buffer_.data(), tail - reinterpret_cast<std::uint8_t*>(buffer_.data()));
+    cursor_.Out = buffer_.data();
+  }
+
+ private:
+  // A word whose bytes lie in memory lowest first.
+  static std::uint32_t LowBytesFirst(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return word;
+    } else {
+      return (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
+    }
+  }
+
+  void Drain() {
+    writer_.Write(buffer_.data(), 4 * (cursor_.Out - buffer_.data()));
+    cursor_.Out = buffer_.data();
+  }
+
+  TGIFWriter& writer_;
+  TCursor cursor_;
+  // Twice what a cursor may write, and room for the last bytes of Flush.
+  std::array<std::uint32_t, 2 * kMaxTake + 2> buffer_;
+};
+
+}  // namespace pixolo
