@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
+#include <limits>
 
 #include "gif/model/GIFApplicationExtension.h"
 #include "gif/model/GIFImage.h"
@@ -91,15 +93,25 @@ void TGIFPainter::CreateBuffers() {
   const int width = targetRect_.Width();
   const int height = targetRect_.Height();
   const TRect whole = Rect(0, 0, width, height);
-  const auto makeBuffer = [&] {
+  const bool snapshot = restoresBackground && flags_.Contains(gpTransparency);
+  // The buffers belong to the picture's showing: all of them count against
+  // its budget at once, before the first is made and filled.
+  const std::int64_t count = snapshot ? 3 : 2;
+  const std::int64_t each = TBitmap::PixelBytesFor(width, height, BitsPerPixel(TPixelFormat::pfDevice));
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  buffersCharge_ = TMemoryCharge(source_->MemoryBudget(), each > kMost / count ? kMost : each * count);
+  const auto newBuffer = [&] {
     auto buffer = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
     buffer->Canvas().SetCopyMode(cmSrcCopy);
+    return buffer;
+  };
+  const auto makeBuffer = [&] {
+    auto buffer = newBuffer();
     buffer->Canvas().Brush().Color = backgroundColor_;
     return buffer;
   };
-  if (restoresBackground && flags_.Contains(gpTransparency)) {
-    backgroundSnapshot_ = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
-    backgroundSnapshot_->Canvas().SetCopyMode(cmSrcCopy);
+  if (snapshot) {
+    backgroundSnapshot_ = newBuffer();
     backgroundSnapshot_->Canvas().CopyRect(whole, *target_, targetRect_);
   }
   compositionBuffer_ = makeBuffer();
@@ -120,6 +132,7 @@ void TGIFPainter::DetachFromSource() {
   compositionBuffer_.reset();
   scratchBuffer_.reset();
   backgroundSnapshot_.reset();
+  buffersCharge_.Reset();
   wakeEvent_.reset();
 }
 

@@ -152,6 +152,8 @@ class TGIFPainter : public TThread {
   std::unique_ptr<TBitmap> compositionBuffer_;
   std::unique_ptr<TBitmap> scratchBuffer_;
   std::unique_ptr<TBitmap> backgroundSnapshot_;
+  // The picture's budget for the three buffers above, taken in one piece.
+  TMemoryCharge buffersCharge_;
   TCanvas* watchedDC_ = nullptr;
   std::atomic<bool> hasPainted_{false};
   TGIFPainter** ownerSlot_ = nullptr;
