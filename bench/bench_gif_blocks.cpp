@@ -5,6 +5,7 @@
 // them costs at the least), and at a quarter of the size, whose time should
 // be about a quarter. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -49,10 +50,17 @@ std::map<std::string, double>& Timings() {
   return timings;
 }
 
+// Each run ends by giving the freed memory back to the system, so that every
+// run pays for fresh pages as a program loading the file once does; without
+// it the smaller files would run on pages kept from the run before, and the
+// sizes would not compare.
 template <class Body>
 void Measure(benchmark::State& state, const std::string& key, const Bytes& file, Body body) {
   const double start = pixolo::bench::ThreadCpuNanoseconds();
-  for (auto _ : state) body();
+  for (auto _ : state) {
+    body();
+    malloc_trim(0);
+  }
   const double ns = pixolo::bench::ThreadCpuNanoseconds() - start;
   if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
