@@ -24,6 +24,18 @@ std::unique_ptr<TGIFImage> TwoFrames() {
        {Frame(0, 0, 10, 10, first).WithTransparent(7), Frame(2, 2, 4, 4, Solid(4, 4, 2)).WithDisposal(2)}});
 }
 
+// The kind of the out-of-memory failure f ends with; Unspecified when it
+// ends otherwise.
+template <class F>
+FailureKind OutOfMemoryKind(F f) {
+  try {
+    f();
+  } catch (const EOutOfMemory& e) {
+    return e.Kind();
+  }
+  return FailureKind::Unspecified;
+}
+
 // Bytes of a bitmap's pixels: rows padded to 4 bytes.
 std::int64_t Stored(int width, int height, int bits) {
   return static_cast<std::int64_t>((width * bits + 31) / 32 * 4) * height;
@@ -61,15 +73,21 @@ TEST(PictureMemoryBudget, AFullBudgetRefusesEachKindOfAllocation) {
   TGIFSubImage& frame = *gif->FrameList().FrameAt(0);
   const std::int64_t used = gif->PixelMemoryInUse();
 
-  EXPECT_THROW(frame.RenderedBitmap(), EOutOfMemory);
+  // A transparent frame's mask is made first; a frame's bitmap fails as its DIB does.
+  EXPECT_EQ(OutOfMemoryKind([&] { frame.RenderedBitmap(); }), FailureKind::OutOfMemory);
   EXPECT_FALSE(frame.HasFrameBitmap());
-  EXPECT_THROW(gif->PrepareScreenBitmap(), EOutOfMemory);
+  TGIFSubImage& plain = *gif->FrameList().FrameAt(1);
+  EXPECT_EQ(OutOfMemoryKind([&] { plain.RenderedBitmap(); }), FailureKind::GIFDIBAllocationFailed);
+  EXPECT_FALSE(plain.HasFrameBitmap());
+  EXPECT_EQ(OutOfMemoryKind([&] { gif->PrepareScreenBitmap(); }), FailureKind::OutOfMemory);
   EXPECT_EQ(gif->ScreenBitmap(), nullptr);
   auto canvas = FilledBitmap(10, 10, clWhite);
   TGIFPainter* painter = nullptr;
-  EXPECT_THROW(gif->CreatePainter(&painter, canvas->Canvas(), Flags({gpThreaded, gpAnimated, gpTransparency}),
-                                  Rect(0, 0, 10, 10)),
-               EOutOfMemory);
+  EXPECT_EQ(OutOfMemoryKind([&] {
+              gif->CreatePainter(&painter, canvas->Canvas(), Flags({gpThreaded, gpAnimated, gpTransparency}),
+                                 Rect(0, 0, 10, 10));
+            }),
+            FailureKind::OutOfMemory);
   EXPECT_EQ(painter, nullptr);
   EXPECT_EQ(gif->PainterList().Count(), 0u);
   EXPECT_EQ(TGIFPainter::LivePainters(), 0);
@@ -77,7 +95,8 @@ TEST(PictureMemoryBudget, AFullBudgetRefusesEachKindOfAllocation) {
 
   // Drawing the animation needs the screen bitmap first: the failure reaches
   // Draw's caller, and nothing is left half made.
-  EXPECT_THROW(gif->Draw(canvas->Canvas(), Rect(0, 0, 10, 10)), EOutOfMemory);
+  EXPECT_EQ(OutOfMemoryKind([&] { gif->Draw(canvas->Canvas(), Rect(0, 0, 10, 10)); }),
+            FailureKind::OutOfMemory);
   EXPECT_EQ(gif->ViewPainter(), nullptr);
   EXPECT_EQ(gif->PixelMemoryInUse(), used);
 }
