@@ -27,7 +27,9 @@ struct SyncRequest {
 class HandOverQueue {
  public:
   static HandOverQueue& Instance() {
-    static HandOverQueue queue;
+    // Never destroyed: a thread that frees itself may still be leaving (and
+    // telling the queue so) while the program ends.
+    static HandOverQueue& queue = *new HandOverQueue;
     return queue;
   }
 

@@ -150,6 +150,10 @@ TEST_F(HostileGif, EveryRunEndsSoonWithBoundedMemory) {
     if (!kSanitized) {
       EXPECT_LT(r.peakResidentBytes, c.peakBytes);
     }
+    // What a viewer would show, also when the animation shows no frame: the background once.
+    if (std::string(c.verb) == "render" && c.status == 0) {
+      EXPECT_TRUE(std::filesystem::exists(Path("out/frame-000.bmp")));
+    }
     std::filesystem::remove_all(Path("out"));
   }
 }
