@@ -118,11 +118,12 @@ std::int64_t TBitmap::PixelBytesFor(int width, int height, int bits) {
   return rowBytes * height;
 }
 
-TBitmap::PixelMemory TBitmap::Allocate(int width, int height, int bits) {
+TBitmap::PixelMemory TBitmap::Allocate(int width, int height, int bits) const {
   const std::int64_t bytes = PixelBytesFor(width, height, bits);
   if (bytes == 0) return nullptr;
   // The stride is an int, so a row may not pass INT_MAX bytes whatever the budget.
   if (bytes > MaxPixelBytes() || bytes / height > INT_MAX) throw EOutOfMemory();
+  TMemoryCharge charge(budget_, bytes);
   // calloc: large blocks come as fresh zero pages, so a reader that fills every
   // row does not pay for clearing them first.
   auto* memory = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
@@ -132,7 +133,7 @@ TBitmap::PixelMemory TBitmap::Allocate(int width, int height, int bits) {
     auto* pixel = reinterpret_cast<std::uint32_t*>(memory);
     std::fill(pixel, pixel + bytes / 4, pixels::kOpaque);
   }
-  return PixelMemory(memory);
+  return PixelMemory(memory, FreeDeleter{std::move(charge)});
 }
 
 void TBitmap::Reallocate(int width, int height, TPixelFormat, bool keep) {
@@ -249,6 +250,7 @@ void TBitmap::ConvertPixels(TPixelFormat format) {
   if (bits <= 8 && (!table || table->Count() == 0 || table->Count() > (1 << bits)))
     table = DefaultTable(bits);
   TBitmap converted;
+  converted.budget_ = budget_;
   converted.Recreate(width_, height_, format, table);
   if (pixels_ && converted.pixels_) {
     const bool keepIndexes = bits_ <= 8 && bits <= 8 && table == palette_;
@@ -275,6 +277,7 @@ TColor TBitmap::TransparentColor() const {
 const TBitmap& TBitmap::MaskHandle() {
   if (!mask_) mask_ = std::make_unique<TBitmap>();
   if (maskExplicit_ || maskValid_) return *mask_;
+  mask_->budget_ = budget_;
   mask_->Recreate(width_, height_, TPixelFormat::pf1bit, MonoPalette());
   if (!GetEmpty()) {
     const std::uint32_t transparent = pixels::ColorToBGRX(TransparentColor());

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "toolkit/Graphic.h"
+#include "toolkit/MemoryBudget.h"
 
 namespace pixolo {
 
@@ -134,6 +135,13 @@ class TBitmap : public TGraphic {
   // EOutOfMemory before anything is allocated.
   static std::int64_t MaxPixelBytes();
   static void SetMaxPixelBytes(std::int64_t bytes);
+  // The budget this bitmap's pixel memory (and its cached mask's) counts
+  // against from now on; none by default. Each allocation is checked against
+  // it first and fails with EOutOfMemory, changing nothing, when it would
+  // pass the limit. Memory stays charged to the budget it was allocated
+  // under, also when TakeOver hands it to another bitmap.
+  void SetMemoryBudget(TMemoryBudgetHandle budget) { budget_ = std::move(budget); }
+  const TMemoryBudgetHandle& MemoryBudget() const { return budget_; }
 
   // Called by the canvas after it changed pixels (drops the cached mask).
   void PixelsChanged() { maskValid_ = false; }
@@ -150,8 +158,13 @@ class TBitmap : public TGraphic {
   void TakeOver(TBitmap& source);
 
  private:
+  // Frees the memory and gives its bytes back to the budget they came from.
   struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+    TMemoryCharge Charge;
+    void operator()(std::uint8_t* p) {
+      std::free(p);
+      Charge.Reset();
+    }
   };
   using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 
@@ -159,7 +172,7 @@ class TBitmap : public TGraphic {
     return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
   }
   void Reallocate(int width, int height, TPixelFormat format, bool keep);
-  static PixelMemory Allocate(int width, int height, int bits);
+  PixelMemory Allocate(int width, int height, int bits) const;
   void SetFormatAndTable(TPixelFormat format, HPALETTE palette);
   void RebuildColorLookup();
   void ConvertPixels(TPixelFormat format);
@@ -182,6 +195,7 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TBitmap> mask_;
   bool maskValid_ = false;
   bool maskExplicit_ = false;  // mask_ is the picture's own, not derived from a colour
+  TMemoryBudgetHandle budget_;
 };
 
 // A monochrome bitmap (1 bit, black = 0 and white = 1) from rows of packed bits.

@@ -148,6 +148,7 @@ class BlitEngine {
     if (&source == &target) {
       // Reading and writing the same rows would read what was just written.
       TBitmap copy;
+      copy.SetMemoryBudget(source.MemoryBudget());
       copy.Assign(&source);
       return Run(canvas, dest, copy, sourceRect, rop, filter);
     }

@@ -27,7 +27,9 @@ struct SyncRequest {
 class HandOverQueue {
  public:
   static HandOverQueue& Instance() {
-    static HandOverQueue queue;
+    // Never destroyed: a thread that frees itself may still be leaving (and
+    // telling the queue so) while the program ends.
+    static HandOverQueue& queue = *new HandOverQueue;
     return queue;
   }
 
@@ -86,8 +88,22 @@ class HandOverQueue {
     changed_.wait(lock, [&] { return done() || (forWork && (!requests_.empty() || !failures_.empty())); });
   }
 
+  // Counts every change of the queue and every end of a thread, so that a
+  // waiter that looked at its own condition outside the queue's lock can
+  // block until something may have changed it since.
+  std::uint64_t Generation() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+  }
+  // Blocks until the generation differs from seen or something is queued.
+  void WaitForChangeSince(std::uint64_t seen) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return generation_ != seen || HasWorkLocked(); });
+  }
+
   void NotifyChanged() {
     std::lock_guard lock(mutex_);
+    ++generation_;
     changed_.notify_all();
   }
 
@@ -115,10 +131,13 @@ class HandOverQueue {
   std::atomic<int> ThreadObjects{0};
 
  private:
+  bool HasWorkLocked() const { return !requests_.empty() || !failures_.empty() || quit_.has_value(); }
+
   void Wake() {
     std::function<void()> wake;
     {
       std::lock_guard lock(mutex_);
+      ++generation_;
       changed_.notify_all();
       wake = wake_;
     }
@@ -130,6 +149,7 @@ class HandOverQueue {
   std::deque<std::shared_ptr<SyncRequest>> requests_;
   std::deque<std::unique_ptr<Exception>> failures_;
   std::optional<int> quit_;
+  std::uint64_t generation_ = 0;
   std::function<void()> wake_;
   TMessagePump pump_;
   TExceptionHandler handler_;
@@ -211,6 +231,24 @@ THandOverResult ProcessOneHandOver(int& exitCode) {
 
 bool HandOverQueueExists() {
   return HandOverQueue::Instance().ThreadObjects.load() > 0;
+}
+
+bool RunHandOversUntil(const std::function<bool()>& done, int& exitCode) {
+  auto& queue = HandOverQueue::Instance();
+  for (;;) {
+    // Taken before done() is asked: a change after this point ends the wait.
+    const std::uint64_t seen = queue.Generation();
+    if (done()) return true;
+    switch (ProcessOneHandOver(exitCode)) {
+      case THandOverResult::hoQuit:
+        return false;
+      case THandOverResult::hoRan:
+        continue;
+      case THandOverResult::hoNone:
+        break;
+    }
+    queue.WaitForChangeSince(seen);
+  }
 }
 
 void SetWakeMainThread(std::function<void()> hook) {
@@ -301,7 +339,10 @@ TThread::~TThread() {
       thread_.join();
     }
   }
-  HandOverQueue::Instance().ThreadObjects.fetch_sub(1);
+  auto& queue = HandOverQueue::Instance();
+  queue.ThreadObjects.fetch_sub(1);
+  // Waiters for a thread object to be gone (a painter count, say) look again.
+  queue.NotifyChanged();
 }
 
 void TThread::Resume() {
@@ -349,20 +390,22 @@ int TThread::WaitFor() {
   return ReturnValue;
 }
 
-void TThread::SetPriority(TThreadPriority priority) {
-  priority_ = priority;
-  ApplyPriority();
+TThreadPriority TThread::Priority() const {
+  std::lock_guard lock(mutex_);
+  return priority_;
 }
 
-void TThread::ApplyPriority() {
-  int id = 0;
-  {
-    std::lock_guard lock(mutex_);
-    id = nativeId_;
-  }
+void TThread::SetPriority(TThreadPriority priority) {
+  std::lock_guard lock(mutex_);
+  priority_ = priority;
+  ApplyPriorityLocked();
+}
+
+void TThread::ApplyPriorityLocked() {
   // Raising the priority needs privileges; where the platform refuses, the
-  // thread keeps running at the priority it has.
-  if (id != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(id), NiceValue(priority_));
+  // thread keeps running at the priority it has. Before the thread has told
+  // its id, it applies the priority to itself when it starts.
+  if (nativeId_ != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(nativeId_), NiceValue(priority_));
 }
 
 void TThread::Synchronize(const std::function<void()>& method) {
@@ -390,10 +433,12 @@ void TThread::KeepFatalFailure(std::unique_ptr<Exception> failure) {
 
 void TThread::Run() {
   {
+    // Under the lock, so that a priority set meanwhile is neither lost nor
+    // overwritten by the one read here.
     std::lock_guard lock(mutex_);
     nativeId_ = static_cast<int>(::syscall(SYS_gettid));
+    if (priority_ != TThreadPriority::tpNormal) ApplyPriorityLocked();
   }
-  if (priority_ != TThreadPriority::tpNormal) ApplyPriority();
   try {
     Execute();
   } catch (...) {
@@ -404,13 +449,15 @@ void TThread::Run() {
   } catch (...) {
     if (!fatal_) fatal_ = CaptureCurrentException();
   }
-  auto failure = std::move(fatal_);
+  // The failure is queued for the application before the thread counts as
+  // finished (or is gone): whoever waits for the end of the thread finds it
+  // there once the wait is over.
+  HandleApplicationException(std::move(fatal_));
   const bool freeThread = FreeOnTerminate;
   finished_.store(true, std::memory_order_release);
   HandOverQueue::Instance().NotifyChanged();
   // A free-on-terminate thread owns itself; after this it touches no member.
   if (freeThread) delete this;
-  HandleApplicationException(std::move(failure));
 }
 
 }  // namespace pixolo

@@ -41,6 +41,16 @@ THandOverResult ProcessOneHandOver(int& exitCode);
 // an idle one for the unit's whole life); waits that need it ask first.
 bool HandOverQueueExists();
 
+// Window thread: carries out hand-over requests as they arrive until done()
+// holds, and blocks while nothing is queued. done is asked before the first
+// request, after every request, and whenever the queue changes otherwise (a
+// failure or a quit request arrives, a thread ends, a thread object is
+// destroyed), so anything that makes it true must happen in a request or be
+// followed by one of those. False when the application's quit request was
+// taken first (its exit code in exitCode): the caller decides what becomes of
+// it. done runs on the window thread without any toolkit lock held.
+bool RunHandOversUntil(const std::function<bool()>& done, int& exitCode);
+
 // Called (from any thread) whenever something is queued for the window thread.
 // The viewer binds it to a queued call into Qt's event loop.
 void SetWakeMainThread(std::function<void()> hook);
@@ -117,7 +127,9 @@ class TThread : public TObject {
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   bool Started() const;
 
-  TThreadPriority Priority() const { return priority_; }
+  // The priority is kept under the thread's lock: the window thread sets it
+  // while the thread may be starting and applying it to itself.
+  TThreadPriority Priority() const;
   void SetPriority(TThreadPriority priority);
 
   bool FreeOnTerminate = false;
@@ -137,7 +149,8 @@ class TThread : public TObject {
 
  private:
   void Run();
-  void ApplyPriority();
+  // Gives the native thread the priority; call with mutex_ held.
+  void ApplyPriorityLocked();
 
   mutable std::mutex mutex_;
   std::condition_variable released_;

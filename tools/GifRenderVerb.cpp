@@ -2,12 +2,11 @@
 // as the animation painter shows it. A threaded painter with a negative speed
 // (no waits) paints over a bitmap of the logical screen filled with the
 // background; each time it has shown a frame (OnFrameShown, on this, the
-// window thread) the bitmap is copied. Meanwhile this thread runs the
-// painter's hand-over requests. A failure of the painter's run ends the tool
-// with its message.
-#include <chrono>
-#include <thread>
-
+// window thread) the bitmap goes to the sink. Meanwhile this thread runs the
+// painter's hand-over requests until the painter is gone. A failure of the
+// painter's run ends the tool with its message. An animation that shows no
+// frame at all (its first frame has no pixels, or the screen is 0 x 0) gives
+// the background once, as a viewer would show it.
 #include "gif/model/GIFImage.h"
 #include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
@@ -18,69 +17,82 @@ namespace pixolo::tool {
 
 namespace {
 
-using Frames = std::vector<std::unique_ptr<TBitmap>>;
+// Keeps the first failure that a thread hands to the application.
+class FailureCatcher {
+ public:
+  FailureCatcher() {
+    SetApplicationExceptionHandler([this](const Exception& e) {
+      if (failure_ == nullptr) failure_ = e.Clone();
+    });
+  }
+  ~FailureCatcher() { SetApplicationExceptionHandler(nullptr); }
+  FailureCatcher(const FailureCatcher&) = delete;
+  FailureCatcher& operator=(const FailureCatcher&) = delete;
 
-std::unique_ptr<TBitmap> CopyOf(const TBitmap& bitmap) {
-  auto copy = std::make_unique<TBitmap>();
-  copy->Assign(&bitmap);
-  return copy;
-}
+  void RethrowIfAny() const {
+    if (failure_ != nullptr) failure_->Rethrow();
+  }
 
-// Runs the hand-over queue until done() holds.
-template <class Done>
-void PumpUntil(Done done) {
-  while (!done())
-    if (!CheckSynchronize()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-}
+ private:
+  std::unique_ptr<Exception> failure_;
+};
 
-// Plays one pass of an animation on canvas and collects what it shows.
-Frames PlayOnePass(TGIFImage& gif, TBitmap& canvas) {
-  Frames frames;
-  bool ended = false;
-  std::unique_ptr<Exception> failure;
-  SetApplicationExceptionHandler([&](const Exception& e) {
-    if (failure == nullptr) failure = e.Clone();
-  });
-  gif.SpeedPercent = -1;
-  gif.OnFrameShown = [&](TObject* sender) {
-    frames.push_back(CopyOf(static_cast<TGIFPainter*>(sender)->Target().Target()));
-  };
-  gif.OnAnimationEnd = [&](TObject*) { ended = true; };
-  TGIFPaintFlags flags = gif.PaintFlags;
+TGIFPaintFlags OnePassFlags(TGIFPaintFlags flags) {
   flags.Include(gpThreaded);
   flags.Include(gpAnimated);
   flags.Exclude(gpRepeat);
   flags.Exclude(gpRepeatForever);
   flags.Exclude(gpUnbuffered);
   flags.Exclude(gpCheckCanvas);
-  TGIFPainter* painter = nullptr;
-  gif.CreatePainter(&painter, canvas.Canvas(), flags, Rect(0, 0, canvas.Width(), canvas.Height()));
-  if (painter != nullptr) painter->ResumePainting();
-  PumpUntil([&] { return painter == nullptr && TGIFPainter::LivePainters() == 0; });
-  // A run that did not reach its end failed; its failure reaches the
-  // application once the painter's thread has let go of it.
-  if (!ended) PumpUntil([&] { return failure != nullptr; });
-  SetApplicationExceptionHandler(nullptr);
-  if (failure != nullptr) failure->Rethrow();
-  return frames;
+  return flags;
 }
 
-Frames RenderGifFrames(TGraphic& graphic, TColor background) {
+// Plays one pass of an animation on canvas and hands each frame it shows to
+// sink; answers how many it showed.
+int PlayOnePass(TGIFImage& gif, TBitmap& canvas, const FrameSink& sink) {
+  int shown = 0;
+  FailureCatcher failure;
+  gif.SpeedPercent = -1;
+  gif.OnFrameShown = [&](TObject* sender) {
+    sink(static_cast<TGIFPainter*>(sender)->Target().Target());
+    ++shown;
+  };
+  TGIFPainter* painter = nullptr;
+  gif.CreatePainter(&painter, canvas.Canvas(), OnePassFlags(gif.PaintFlags),
+                    Rect(0, 0, canvas.Width(), canvas.Height()));
+  if (painter != nullptr) painter->ResumePainting();
+  // The painter's clean-up (a hand-over request) clears the slot; its thread
+  // object is gone after that, and a failure of its run is queued before.
+  int exitCode = 0;
+  if (!RunHandOversUntil([&] { return painter == nullptr && TGIFPainter::LivePainters() == 0; }, exitCode))
+    PostQuitMessage(exitCode);
+  CheckSynchronize();
+  failure.RethrowIfAny();
+  return shown;
+}
+
+bool RenderGifFrames(TGraphic& graphic, TColor background, const FrameSink& sink) {
   auto* gif = dynamic_cast<TGIFImage*>(&graphic);
-  if (gif == nullptr || gif->Empty()) return {};
+  if (gif == nullptr || gif->Empty()) return false;
   // The painter's own background unless one was asked for; then the painter
   // restores to that colour too.
   if (background != clNone) gif->PaintBackground = background;
   const TColor fill = TGIFPainter::ResolveBackgroundColor(*gif);
   const TRect screen = Rect(0, 0, gif->Width(), gif->Height());
-  TBitmap canvas(screen.Width(), screen.Height(), TPixelFormat::pf32bit);
+  // What the viewer's screen bitmap would be: it counts against the picture's memory.
+  TBitmap canvas;
+  canvas.SetMemoryBudget(gif->MemoryBudget());
+  canvas.SetPixelFormat(TPixelFormat::pf32bit);
+  canvas.SetSize(screen.Width(), screen.Height());
   canvas.Canvas().Brush().Color = fill;
   canvas.Canvas().FillRect(screen);
-  if (gif->FrameList().ItemCount() > 1) return PlayOnePass(*gif, canvas);
+  if (gif->FrameList().ItemCount() > 1) {
+    if (PlayOnePass(*gif, canvas, sink) == 0) sink(canvas);
+    return true;
+  }
   gif->Draw(canvas.Canvas(), screen);
-  Frames frames;
-  frames.push_back(CopyOf(canvas));
-  return frames;
+  sink(canvas);
+  return true;
 }
 
 const FrameRendererRegistration kGifFrames{RenderGifFrames};

@@ -28,9 +28,11 @@ std::string FramePath(const std::string& directory, std::size_t index) {
   return (std::filesystem::path(directory) / name).string();
 }
 
-void SaveFrame(TBitmap& frame, const std::string& fileName) {
-  frame.SetPixelFormat(TPixelFormat::pf24bit);
-  frame.SaveToFile(fileName);
+void SaveFrame(const TBitmap& frame, const std::string& fileName) {
+  TBitmap copy;
+  copy.Assign(&frame);
+  copy.SetPixelFormat(TPixelFormat::pf24bit);
+  copy.SaveToFile(fileName);
 }
 
 int Render(const Arguments& arguments) {
@@ -42,16 +44,20 @@ int Render(const Arguments& arguments) {
     background = ParseColor(arguments[3]);
   }
   const auto picture = LoadPicture(arguments[0]);
-  auto frames = RenderFrames(*picture->Graphic(), background);
   const std::string& out = arguments[1];
+  std::size_t count = 0;
   if (NamesBmpFile(out)) {
-    SaveFrame(*frames.front(), out);
+    RenderFrames(*picture->Graphic(), background, [&](const TBitmap& frame) {
+      if (count++ == 0) SaveFrame(frame, out);
+    });
     return 0;
   }
   std::error_code error;
   std::filesystem::create_directories(out, error);
   if (error) throw EFCreateError(Format(msg::SFCreateError, out.c_str()));
-  for (std::size_t i = 0; i < frames.size(); ++i) SaveFrame(*frames[i], FramePath(out, i));
+  // Each frame is written as it comes: only one is held at a time.
+  RenderFrames(*picture->Graphic(), background,
+               [&](const TBitmap& frame) { SaveFrame(frame, FramePath(out, count++)); });
   return 0;
 }
 

@@ -24,13 +24,13 @@ std::vector<FrameRenderer>& FrameRendererTable() {
   return renderers;
 }
 
-std::unique_ptr<TBitmap> DrawOnce(TGraphic& graphic, TColor background) {
-  auto bitmap = std::make_unique<TBitmap>(graphic.Width(), graphic.Height(), TPixelFormat::pf32bit);
-  TCanvas& canvas = bitmap->Canvas();
+void DrawOnce(TGraphic& graphic, TColor background, const FrameSink& sink) {
+  TBitmap bitmap(graphic.Width(), graphic.Height(), TPixelFormat::pf32bit);
+  TCanvas& canvas = bitmap.Canvas();
   canvas.Brush().Color = background == clNone ? clWhite : background;
   canvas.FillRect(Rect(0, 0, graphic.Width(), graphic.Height()));
   graphic.Draw(canvas, Rect(0, 0, graphic.Width(), graphic.Height()));
-  return bitmap;
+  sink(bitmap);
 }
 
 }  // namespace
@@ -61,14 +61,10 @@ void RegisterFrameRenderer(FrameRenderer renderer) {
   FrameRendererTable().push_back(std::move(renderer));
 }
 
-std::vector<std::unique_ptr<TBitmap>> RenderFrames(TGraphic& graphic, TColor background) {
-  for (const auto& renderer : FrameRendererTable()) {
-    auto frames = renderer(graphic, background);
-    if (!frames.empty()) return frames;
-  }
-  std::vector<std::unique_ptr<TBitmap>> frames;
-  frames.push_back(DrawOnce(graphic, background));
-  return frames;
+void RenderFrames(TGraphic& graphic, TColor background, const FrameSink& sink) {
+  for (const auto& renderer : FrameRendererTable())
+    if (renderer(graphic, background, sink)) return;
+  DrawOnce(graphic, background, sink);
 }
 
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName) {

@@ -38,12 +38,15 @@ const std::vector<InfoPrinter>& InfoPrinters();
 // What a picture shows, as bitmaps of the picture's size, each drawn over a
 // canvas filled with background; clNone when none was asked for, which leaves
 // the colour to the picture's class (white for those without one of their
-// own). A renderer returns an empty list when the picture is not of its class;
-// the last resort draws the picture once.
-using FrameRenderer =
-    std::function<std::vector<std::unique_ptr<TBitmap>>(TGraphic& graphic, TColor background)>;
+// own). The frames go to the sink one after the other as they are made (the
+// bitmap is the renderer's: the sink copies what it keeps), so an animation of
+// many large frames needs the memory of one. A renderer returns false when the
+// picture is not of its class; the last resort draws the picture once. Every
+// picture gives at least one frame.
+using FrameSink = std::function<void(const TBitmap& frame)>;
+using FrameRenderer = std::function<bool(TGraphic& graphic, TColor background, const FrameSink& sink)>;
 void RegisterFrameRenderer(FrameRenderer renderer);
-std::vector<std::unique_ptr<TBitmap>> RenderFrames(TGraphic& graphic, TColor background);
+void RenderFrames(TGraphic& graphic, TColor background, const FrameSink& sink);
 
 // Registers at static initialisation: `const VerbRegistration kInfo{{...}};`.
 struct VerbRegistration {

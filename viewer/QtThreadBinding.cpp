@@ -1,7 +1,11 @@
 #include "viewer/QtThreadBinding.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QSocketNotifier>
+#include <cstdint>
 #include <cstdio>
 
 #include "toolkit/Thread.h"
@@ -24,11 +28,6 @@ void RunHandOvers() {
   if (g_pumpDepth == 0 && TakeQuitMessage(exitCode)) QCoreApplication::exit(exitCode);
 }
 
-void WakeMainThread() {
-  if (QCoreApplication* application = QCoreApplication::instance())
-    QMetaObject::invokeMethod(application, &RunHandOvers, Qt::QueuedConnection);
-}
-
 bool PumpQtEvents(int& exitCode) {
   ++g_pumpDepth;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -48,8 +47,39 @@ void ShowThreadFailure(const Exception& failure) {
 
 }  // namespace
 
-TQtThreadBinding::TQtThreadBinding() {
-  SetWakeMainThread(&WakeMainThread);
+// An event counter: any thread adds to it, the window thread's event loop
+// sees it become readable and takes the count.
+class TQtThreadBinding::TWakeCounter {
+ public:
+  TWakeCounter() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~TWakeCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TWakeCounter(const TWakeCounter&) = delete;
+  TWakeCounter& operator=(const TWakeCounter&) = delete;
+
+  int Handle() const { return fd_; }
+  void Add() const {
+    const std::uint64_t one = 1;
+    // A full counter (2^64 - 2 wake-ups not yet taken) already wakes the loop.
+    (void)::write(fd_, &one, sizeof one);
+  }
+  void Take() const {
+    std::uint64_t count = 0;
+    (void)::read(fd_, &count, sizeof count);
+  }
+
+ private:
+  int fd_;
+};
+
+TQtThreadBinding::TQtThreadBinding() : counter_(std::make_shared<TWakeCounter>()) {
+  notifier_ = std::make_unique<QSocketNotifier>(counter_->Handle(), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [counter = counter_.get()] {
+    counter->Take();
+    RunHandOvers();
+  });
+  SetWakeMainThread([counter = std::shared_ptr<const TWakeCounter>(counter_)] { counter->Add(); });
   SetMessagePump(&PumpQtEvents);
   SetApplicationExceptionHandler(&ShowThreadFailure);
 }
@@ -58,6 +88,7 @@ TQtThreadBinding::~TQtThreadBinding() {
   SetApplicationExceptionHandler(nullptr);
   SetMessagePump(nullptr);
   SetWakeMainThread(nullptr);
+  notifier_.reset();
 }
 
 void TQtThreadBinding::SetErrorServices(TViewerServices* services) {

@@ -40,7 +40,9 @@ TGIFImageDefaults& GIFImageDefaults() {
 }
 
 TGIFImage::TGIFImage()
-    : frameList_(std::make_unique<TGIFImageList>(this)), header_(std::make_unique<TGIFHeader>(this)) {
+    : frameList_(std::make_unique<TGIFImageList>(this)),
+      header_(std::make_unique<TGIFHeader>(this)),
+      memoryBudget_(std::make_shared<TMemoryBudget>(GIFImageDefaults().MaxPixelMemory)) {
   const TGIFImageDefaults& defaults = GIFImageDefaults();
   PaintFlags = defaults.PaintFlags;
   ReductionMethod = defaults.ReductionMethod;
@@ -49,7 +51,6 @@ TGIFImage::TGIFImage()
   EncoderKind = defaults.EncoderKind;
   PainterPriority = defaults.PainterPriority;
   SpeedPercent = defaults.SpeedPercent;
-  maxPixelMemory_ = defaults.MaxPixelMemory;
   OnGIFWarning = defaults.OnGIFWarning;
   ResetImage();
 }
@@ -275,15 +276,6 @@ int TGIFImage::MaxIndexBits() const {
 bool TGIFImage::UsesCubeDither() const {
   return PaintFlags.Contains(gpCubeDither) &&
          (!PaintFlags.Contains(gpPaletteDisplayOnly) || PaletteDisplay());
-}
-
-void TGIFImage::ReservePixelMemory(std::int64_t bytes) {
-  if (bytes < 0 || bytes > maxPixelMemory_ - pixelMemoryInUse_) throw EOutOfMemory();
-  pixelMemoryInUse_ += bytes;
-}
-
-void TGIFImage::ReleasePixelMemory(std::int64_t bytes) {
-  pixelMemoryInUse_ = std::max<std::int64_t>(pixelMemoryInUse_ - bytes, 0);
 }
 
 }  // namespace pixolo

@@ -25,6 +25,7 @@
 #include "gif/model/RenderHooks.h"
 #include "toolkit/Classes.h"
 #include "toolkit/Graphic.h"
+#include "toolkit/MemoryBudget.h"
 
 namespace pixolo {
 
@@ -89,12 +90,15 @@ class TGIFImage : public TGraphic {
   bool UsesCubeDither() const;
 
   // --- pixel memory budget ----------------------------------------------------------
-  std::int64_t MaxPixelMemory() const { return maxPixelMemory_; }
-  void SetMaxPixelMemory(std::int64_t bytes) { maxPixelMemory_ = bytes; }
-  std::int64_t PixelMemoryInUse() const { return pixelMemoryInUse_; }
-  // Fails with EOutOfMemory, taking nothing, when bytes more would exceed the budget.
-  void ReservePixelMemory(std::int64_t bytes);
-  void ReleasePixelMemory(std::int64_t bytes);
+  // One budget for everything the picture allocates: its frames' indexes,
+  // the frames' bitmaps and masks, the screen bitmap and its painters'
+  // composition, scratch and background buffers. Each allocation is checked
+  // first; one that would pass the limit fails at once with EOutOfMemory.
+  std::int64_t MaxPixelMemory() const { return memoryBudget_->Limit(); }
+  void SetMaxPixelMemory(std::int64_t bytes) { memoryBudget_->SetLimit(bytes); }
+  std::int64_t PixelMemoryInUse() const { return memoryBudget_->InUse(); }
+  // For bitmaps and buffers made for this picture (TBitmap::SetMemoryBudget).
+  const TMemoryBudgetHandle& MemoryBudget() const { return memoryBudget_; }
 
   // --- settings -------------------------------------------------------------------------
   TGIFPaintFlags PaintFlags;
@@ -156,6 +160,8 @@ class TGIFImage : public TGraphic {
   // Clears the picture reference of every painter still listed, so that a
   // synchronous run further up the call stack leaves the picture alone.
   void DetachPainters();
+  // How many listed painters run threads of their own.
+  int ThreadedPainterCount();
 
   bool drawBusy_ = false;
   bool paletteBusy_ = false;
@@ -169,8 +175,7 @@ class TGIFImage : public TGraphic {
   // False from the start of destruction on: a synchronous painter's run that
   // returns into Draw finds out whether its picture still exists.
   std::shared_ptr<bool> lifeToken_ = std::make_shared<bool>(true);
-  std::int64_t maxPixelMemory_;
-  std::int64_t pixelMemoryInUse_ = 0;
+  TMemoryBudgetHandle memoryBudget_;
 };
 
 }  // namespace pixolo

@@ -20,9 +20,11 @@ TGIFItem* TGIFList::ItemAt(int index) const {
 }
 
 int TGIFList::IndexOf(const TGIFItem* item) const {
+  // From the back: the item looked for is nearly always the last one (a
+  // reader giving up on the block it has just appended).
   const auto it =
-      std::find_if(itemList_.begin(), itemList_.end(), [&](const auto& p) { return p.get() == item; });
-  return it == itemList_.end() ? -1 : static_cast<int>(it - itemList_.begin());
+      std::find_if(itemList_.rbegin(), itemList_.rend(), [&](const auto& p) { return p.get() == item; });
+  return it == itemList_.rend() ? -1 : static_cast<int>(itemList_.rend() - it) - 1;
 }
 
 int TGIFList::Append(std::unique_ptr<TGIFItem> item) {
@@ -50,7 +52,14 @@ void TGIFList::Detach(TGIFItem* item) {
 }
 
 void TGIFList::ClearItems() {
-  while (!itemList_.empty()) DeleteAt(0);
+  // All items leave the list at once and are then freed in list order, each
+  // already out of the list when it dies (its destructor finds nothing to
+  // detach). Deleting item 0 again and again would move the rest each time,
+  // and each destructor would search the list: a file of a few hundred
+  // thousand empty blocks would take minutes to let go of.
+  std::vector<std::unique_ptr<TGIFItem>> items = std::move(itemList_);
+  itemList_.clear();
+  for (auto& item : items) item.reset();
 }
 
 void TGIFList::ReportWarning(int severity, const std::string& message) {

@@ -86,10 +86,11 @@ struct TGIFImageDefaults {
   TGIFEncoderKind EncoderKind = ekLZW;
   TThreadPriority PainterPriority = TThreadPriority::tpNormal;
   std::int32_t SpeedPercent = 100;
-  // Most bytes of decoded pixels (colour indexes) one picture may hold, over
-  // all its frames. Far above any real picture, it stops a small damaged file
-  // from asking for tens of gigabytes.
-  std::int64_t MaxPixelMemory = std::int64_t{1} << 31;
+  // Most bytes one picture may hold for pixels of any kind: its frames'
+  // colour indexes, their bitmaps and masks, the screen bitmap and its
+  // painters' buffers (TGIFImage's memory budget). Enough for every real
+  // picture, it stops a small damaged file from asking for gigabytes.
+  std::int64_t MaxPixelMemory = std::int64_t{1} << 30;
   // None by default; a program that reports every picture's warnings the same
   // way (the command-line tool) sets it once instead of on each picture.
   TGIFWarning OnGIFWarning;

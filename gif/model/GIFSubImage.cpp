@@ -132,23 +132,24 @@ void TGIFSubImage::AllocatePixels() {
   if (size != 0) {
     // The budget is checked before anything is allocated, so a small damaged
     // file cannot make the process ask for gigabytes.
+    TMemoryCharge charge;
     if (OwnerImage() != nullptr) {
-      OwnerImage()->ReservePixelMemory(size);
+      charge = TMemoryCharge(OwnerImage()->MemoryBudget(), size);
     } else if (size > GIFImageDefaults().MaxPixelMemory) {
       throw EOutOfMemory();
     }
+    // calloc: the zero fill comes from fresh pages, which cost nothing until
+    // the decoder writes them.
     pixels_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
-    if (pixels_ == nullptr) {
-      if (OwnerImage() != nullptr) OwnerImage()->ReleasePixelMemory(size);
-      throw EOutOfMemory();
-    }
+    if (pixels_ == nullptr) throw EOutOfMemory();
+    pixelsCharge_ = std::move(charge);
   }
   pixelsSize_ = size;
 }
 
 void TGIFSubImage::ReleasePixels() {
-  if (pixels_ != nullptr && OwnerImage() != nullptr) OwnerImage()->ReleasePixelMemory(pixelsSize_);
   pixels_.reset();
+  pixelsCharge_.Reset();
   pixelsSize_ = 0;
 }
 
@@ -166,6 +167,10 @@ std::uint8_t* TGIFSubImage::PixelRow(int y) {
 std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
   if (x < 0 || x >= FrameWidth()) RaiseGIFError(FailureKind::GIFBadPixelCoordinates);
   return PixelRow(y)[x];
+}
+
+TMemoryBudgetHandle TGIFSubImage::MemoryBudget() const {
+  return OwnerImage() != nullptr ? OwnerImage()->MemoryBudget() : nullptr;
 }
 
 TGIFColorMap& TGIFSubImage::EffectiveColorMap() {
@@ -258,8 +263,9 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
   AllocatePixels();
-  TLZWDecoder::Decode(stream, pixels_.get(), FrameWidth(), FrameHeight(), IsInterlaced(), FillValue(),
-                      [this](const char* message) { ReportWarning(kWarningSeverity, message); });
+  TLZWDecoder::Decode(
+      stream, pixels_.get(), FrameWidth(), FrameHeight(), IsInterlaced(), FillValue(),
+      [this](const char* message) { ReportWarning(kWarningSeverity, message); }, true);
 }
 
 std::uint8_t TGIFSubImage::FillValue() const {

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "gif/model/GIFColorMap.h"
 #include "gif/model/GIFItem.h"
 #include "gif/model/GIFList.h"
 #include "gif/model/RenderHooks.h"
+#include "toolkit/MemoryBudget.h"
 #include "toolkit/Palette.h"
 #include "toolkit/Types.h"
 
@@ -151,23 +153,40 @@ class TGIFSubImage : public TGIFItem {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
 
+  // What one build of the frame's bitmap makes: the bitmap, and the mask when
+  // one was asked for and some pixel is transparent.
+  struct TBuiltBitmap {
+    TBitmapHandle Bitmap;
+    TBitmapHandle Mask;
+  };
+
   void StoreBounds(int left, int top, int width, int height);
   void AssignFrame(const TGIFSubImage& source);
   // The source frame shows colours of its picture's global table, and this
   // frame's picture has no such table.
   bool UsesOtherGlobalColors(const TGIFSubImage& source) const;
+  // The budget of the owner image, or none for a frame without one.
+  TMemoryBudgetHandle MemoryBudget() const;
   // The frame's bitmap (gif/render): the indexes as they stand, or dithered to
-  // the colour cube for palette displays. Each builds the mask in the same
-  // pass when it is outdated.
-  TBitmapHandle BuildDirectBitmap();
-  TBitmapHandle BuildDitheredBitmap();
+  // the colour cube for palette displays. Each builds the mask of the given
+  // transparent index in the same pass, when one is given. Neither touches
+  // the caches: RenderedBitmap publishes what they made.
+  TBuiltBitmap BuildDirectBitmap(std::optional<std::uint8_t> maskIndex);
+  TBuiltBitmap BuildDitheredBitmap(std::optional<std::uint8_t> maskIndex);
+  // Stores a build unless the caches were dropped since it began (generation)
+  // or another thread's build came first; render lock held.
+  void PublishBuild(TBuiltBitmap built, bool maskAsked, std::uint64_t generation);
   std::uint8_t FillValue() const;
 
   TBitmapHandle frameBitmap_;
   TBitmapHandle maskHandle_;
   bool maskOutdated_ = true;
+  // Counts the drops of the bitmap and the mask: a build that began before a
+  // drop is stale and is not kept.
+  std::uint64_t cacheGeneration_ = 0;
   HPALETTE framePalette_;
   std::unique_ptr<std::uint8_t, FreeDeleter> pixels_;
+  TMemoryCharge pixelsCharge_;
   std::int64_t pixelsSize_ = 0;
   std::unique_ptr<TGIFLocalColorMap> localColors_;
   TGIFImageDescriptor descriptor_{kImageSeparator};

@@ -556,7 +556,7 @@ void Decoder::ExtraRequest() {
 }  // namespace
 
 void TLZWDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                         std::uint8_t fill, const TWarningSink& warn) {
+                         std::uint8_t fill, const TWarningSink& warn, bool pixelsAreZero) {
   Workspace& ws = ThreadWorkspace();
   const std::int64_t total = pixels != nullptr ? static_cast<std::int64_t>(width) * height : 0;
   DataSource source(stream, ws.Chunk.data());
@@ -584,9 +584,17 @@ void TLZWDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int h
     }
   }
   // Everything the data did not reach (and the slack of the last copy) gets
-  // the fill value; only then do interlaced rows move to their places.
-  if (total > 0) std::fill(pixels + decoder.Written(), pixels + total, fill);
-  if (interlaced) Deinterlace(pixels, width, height, ws);
+  // the fill value; only then do interlaced rows move to their places. A
+  // zeroed buffer and a fill of 0 need only the slack cleared: the pages the
+  // data never reached stay untouched, so a huge frame without data costs
+  // no memory. Nor do rows all alike need moving.
+  const std::int64_t written = decoder.Written();
+  if (total > 0) {
+    const std::int64_t end =
+        fill == 0 && pixelsAreZero ? std::min<std::int64_t>(total, written + kCopySlack) : total;
+    std::fill(pixels + written, pixels + end, fill);
+  }
+  if (interlaced && written > 0) Deinterlace(pixels, width, height, ws);
   source.Finish();
   if (failure) std::rethrow_exception(failure);
 }

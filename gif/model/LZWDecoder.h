@@ -41,11 +41,13 @@ class TLZWDecoder {
   using TWarningSink = std::function<void(const char* message)>;
 
   // pixels has room for width x height bytes (nullptr when that is 0); the
-  // pixels the data does not reach get fill. The stream stands on the minimum
+  // pixels the data does not reach get fill. pixelsAreZero says the buffer
+  // arrives all zero (fresh from calloc): with a fill of 0 the part the data
+  // never reaches is then left untouched. The stream stands on the minimum
   // code size byte. Errors raise GIFException; the stream is left where
   // reading stopped.
   static void Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced,
-                     std::uint8_t fill, const TWarningSink& warn);
+                     std::uint8_t fill, const TWarningSink& warn, bool pixelsAreZero = false);
 
   // The largest minimum code size the decoder accepts.
   static constexpr int kMaxMinCodeSize = 11;

@@ -14,6 +14,14 @@ namespace pixolo {
 
 using TBitmapHandle = std::unique_ptr<TBitmap>;
 
+// A new, empty bitmap whose pixel memory counts against budget (none: only
+// the toolkit's limit for one bitmap applies).
+inline TBitmapHandle NewBitmap(TMemoryBudgetHandle budget) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetMemoryBudget(std::move(budget));
+  return bitmap;
+}
+
 // The palette a bitmap carries, or none.
 inline HPALETTE BitmapPalette(TBitmap& bitmap) {
   return bitmap.GetPalette();

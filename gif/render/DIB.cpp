@@ -123,7 +123,9 @@ void TDIBWriter::AllocateDIB() {
     for (TPaletteEntry& entry : entries) entry.peFlags = 0;
     table = CreatePalette(entries);
   }
+  // The pixels become the destination's: they count where it counts.
   auto fresh = std::make_unique<TBitmap>();
+  fresh->SetMemoryBudget(DestBitmap().MemoryBudget());
   try {
     fresh->Recreate(dibWidth_, dibHeight_, DIBFormat(), std::move(table));
   } catch (const EOutOfMemory&) {

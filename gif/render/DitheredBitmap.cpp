@@ -3,6 +3,7 @@
 // order, transparent pixels passed over (they take no error and give none).
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "gif/model/GIFGraphicControlExtension.h"
@@ -30,25 +31,23 @@ std::array<TPaletteEntry, 256> ColorsOfIndexes(const TGIFColorMap& map) {
 
 }  // namespace
 
-TBitmapHandle TGIFSubImage::BuildDitheredBitmap() {
-  auto bitmap = std::make_unique<TBitmap>();
+TGIFSubImage::TBuiltBitmap TGIFSubImage::BuildDitheredBitmap(std::optional<std::uint8_t> maskIndex) {
+  TBuiltBitmap built{NewBitmap(MemoryBudget()), nullptr};
   const int width = FrameWidth();
   const int height = FrameHeight();
   TNetscapeColorLookup lookup;
   TFloydSteinbergDitherer ditherer(width, lookup);
   // The frame's palette is the cube in this mode: the colour table is the 216
   // cube colours followed by 40 black entries.
-  TDIBWriter writer(*bitmap, TPixelFormat::pf8bit, width, height, ObtainPalette());
+  TDIBWriter writer(*built.Bitmap, TPixelFormat::pf8bit, width, height, ObtainPalette());
   const std::array<TPaletteEntry, 256> colors = ColorsOfIndexes(EffectiveColorMap());
 
-  const bool makeMask = maskOutdated_ && isTransparent_ && graphicControl_ != nullptr;
-  maskOutdated_ = false;
   int transparent = -1;
   std::uint8_t fill = 0;
   std::unique_ptr<TMaskBuilder> mask;
-  if (makeMask) {
-    transparent = graphicControl_->TransparentIndex();
-    mask = std::make_unique<TMaskBuilder>(width, height, static_cast<std::uint8_t>(transparent));
+  if (maskIndex) {
+    transparent = *maskIndex;
+    mask = std::make_unique<TMaskBuilder>(width, height, *maskIndex, MemoryBudget());
     // Under transparent pixels: the cube colour the lookup answers for the
     // transparent colour, so that a draw without the mask shows about what
     // the direct build shows there.
@@ -75,9 +74,9 @@ TBitmapHandle TGIFSubImage::BuildDitheredBitmap() {
     // odd ones; the row ends with AdvanceRow.
     DitherIndexedRow(ditherer, {source, rowWidth}, colors, transparent, {row, rowWidth});
   }
-  if (mask != nullptr) maskHandle_ = mask->Finish();
+  if (mask != nullptr) built.Mask = mask->Finish();
   writer.StoreIntoBitmap();
-  return bitmap;
+  return built;
 }
 
 }  // namespace pixolo

@@ -7,9 +7,17 @@
 // and write of the caches happens under the picture's render lock. The
 // window thread is the only one that drops them; a pointer it has taken under
 // the lock therefore stays valid while it draws.
+//
+// The build itself, and the progress reports around it, run without the
+// lock: a progress handler is the application's code and may wait for the
+// window thread (hand work to it and block), and the window thread takes the
+// lock to draw. Two threads may then build the same frame at once; the first
+// to finish keeps its bitmap. A build that began before the caches were
+// dropped is stale and is thrown away.
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "gif/model/GIFGraphicControlExtension.h"
 #include "gif/model/GIFImage.h"
@@ -44,18 +52,20 @@ void ReportProgress(TGIFImage* image, TObject* sender, TProgressStage stage, int
 void TGIFSubImage::DropBitmap() {
   auto lock = LockCaches(OwnerImage());
   frameBitmap_.reset();
+  ++cacheGeneration_;
 }
 
 void TGIFSubImage::DropMask() {
   auto lock = LockCaches(OwnerImage());
   maskHandle_.reset();
   maskOutdated_ = true;
+  ++cacheGeneration_;
 }
 
 void TGIFSubImage::FreshBitmap() {
   auto lock = LockCaches(OwnerImage());
   DropBitmap();
-  frameBitmap_ = std::make_unique<TBitmap>();
+  frameBitmap_ = NewBitmap(MemoryBudget());
 }
 
 TBitmapHandle TGIFSubImage::CopyBitmap() const {
@@ -73,31 +83,36 @@ void TGIFSubImage::AdoptBitmap(TBitmapHandle bitmap) {
 
 TBitmap* TGIFSubImage::RenderedBitmap() {
   TGIFImage* image = OwnerImage();
-  bool announceChange = false;
-  std::exception_ptr failure;
+  std::optional<std::uint8_t> maskIndex;
+  std::uint64_t generation = 0;
   {
     auto lock = LockCaches(image);
     if (frameBitmap_ != nullptr) return frameBitmap_.get();
     if (IsEmpty()) return nullptr;
-    try {
-      ReportProgress(image, this, TProgressStage::psStarting, 0, false);
-      frameBitmap_ =
-          image != nullptr && image->UsesCubeDither() ? BuildDitheredBitmap() : BuildDirectBitmap();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    const bool paletteModified = image != nullptr && image->PaletteModified();
-    try {
-      ReportProgress(image, this, TProgressStage::psEnding, failure ? 0 : 100, paletteModified);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-    // The change event reaches whatever shows the picture; only the window
-    // thread may call it. A painter thread's build is followed by its drawing
-    // step, which reports the change of its target anyway.
-    announceChange = paletteModified && IsMainThread();
+    if (maskOutdated_ && isTransparent_ && graphicControl_ != nullptr)
+      maskIndex = graphicControl_->TransparentIndex();
+    generation = cacheGeneration_;
   }
-  if (announceChange) {
+  std::exception_ptr failure;
+  try {
+    ReportProgress(image, this, TProgressStage::psStarting, 0, false);
+    TBuiltBitmap built = image != nullptr && image->UsesCubeDither() ? BuildDitheredBitmap(maskIndex)
+                                                                     : BuildDirectBitmap(maskIndex);
+    auto lock = LockCaches(image);
+    PublishBuild(std::move(built), maskIndex.has_value(), generation);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const bool paletteModified = image != nullptr && image->PaletteModified();
+  try {
+    ReportProgress(image, this, TProgressStage::psEnding, failure ? 0 : 100, paletteModified);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  // The change event reaches whatever shows the picture; only the window
+  // thread may call it. A painter thread's build is followed by its drawing
+  // step, which reports the change of its target anyway.
+  if (paletteModified && IsMainThread()) {
     try {
       image->Changed(this);
     } catch (...) {
@@ -115,15 +130,21 @@ TBitmap* TGIFSubImage::RenderedBitmap() {
   return frameBitmap_.get();
 }
 
-TBitmapHandle TGIFSubImage::BuildDirectBitmap() {
-  auto bitmap = std::make_unique<TBitmap>();
+void TGIFSubImage::PublishBuild(TBuiltBitmap built, bool maskAsked, std::uint64_t generation) {
+  if (generation != cacheGeneration_ || frameBitmap_ != nullptr) return;
+  frameBitmap_ = std::move(built.Bitmap);
+  // Every build settles the mask, whether or not it made one.
+  maskOutdated_ = false;
+  if (maskAsked) maskHandle_ = std::move(built.Mask);
+}
+
+TGIFSubImage::TBuiltBitmap TGIFSubImage::BuildDirectBitmap(std::optional<std::uint8_t> maskIndex) {
+  TBuiltBitmap built{NewBitmap(MemoryBudget()), nullptr};
   const int width = FrameWidth();
   const int height = FrameHeight();
-  TDIBWriter writer(*bitmap, TPixelFormat::pf8bit, width, height, ObtainPalette());
-  const bool makeMask = maskOutdated_ && isTransparent_ && graphicControl_ != nullptr;
-  maskOutdated_ = false;
+  TDIBWriter writer(*built.Bitmap, TPixelFormat::pf8bit, width, height, ObtainPalette());
   std::unique_ptr<TMaskBuilder> mask;
-  if (makeMask) mask = std::make_unique<TMaskBuilder>(width, height, graphicControl_->TransparentIndex());
+  if (maskIndex) mask = std::make_unique<TMaskBuilder>(width, height, *maskIndex, MemoryBudget());
   const std::uint8_t* source = pixels_.get();
   for (int y = 0; y < height; ++y, source += width) {
     std::uint8_t* row = writer.RowPointer(y);
@@ -132,9 +153,9 @@ TBitmapHandle TGIFSubImage::BuildDirectBitmap() {
     std::memcpy(row, source, static_cast<std::size_t>(width));
     if (mask != nullptr) mask->AddRow(y, source);
   }
-  if (mask != nullptr) maskHandle_ = mask->Finish();
+  if (mask != nullptr) built.Mask = mask->Finish();
   writer.StoreIntoBitmap();
-  return bitmap;
+  return built;
 }
 
 bool TGIFSubImage::MaskAvailable() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
+#include <limits>
 
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
@@ -38,13 +40,20 @@ TGIFComposition::TGIFComposition(const TGIFImage& image, TCanvas& target, const 
   const int width = targetRect_.Width();
   const int height = targetRect_.Height();
   const TRect whole = Rect(0, 0, width, height);
+  const bool snapshot = restoresBackground && flags_.Contains(gpTransparency);
+  // The buffers belong to the picture's showing: all of them count against
+  // its budget at once, before the first is made and filled.
+  const std::int64_t count = snapshot ? 3 : 2;
+  const std::int64_t each = TBitmap::PixelBytesFor(width, height, BitsPerPixel(TPixelFormat::pfDevice));
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  buffersCharge_ = TMemoryCharge(image.MemoryBudget(), each > kMost / count ? kMost : each * count);
   const auto makeBuffer = [&] {
     auto buffer = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
     buffer->Canvas().SetCopyMode(cmSrcCopy);
     buffer->Canvas().Brush().Color = background_;
     return buffer;
   };
-  if (restoresBackground && flags_.Contains(gpTransparency)) {
+  if (snapshot) {
     backgroundSnapshot_ = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
     backgroundSnapshot_->Canvas().SetCopyMode(cmSrcCopy);
     backgroundSnapshot_->Canvas().CopyRect(whole, *target_, targetRect_);

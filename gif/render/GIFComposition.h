@@ -18,6 +18,7 @@
 #include "gif/model/GIFSettings.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/MemoryBudget.h"
 
 namespace pixolo {
 
@@ -33,7 +34,9 @@ class TGIFComposition {
   // Buffers of targetRect's size when the frames (or gpClearEachPass) need
   // them; the composition starts from what target shows in targetRect, and so
   // does the snapshot (with gpTransparency). background is the colour areas
-  // are restored to without gpTransparency.
+  // are restored to without gpTransparency. The buffers count against the
+  // picture's memory budget; over it, nothing is made and the toolkit's
+  // out-of-memory failure is raised.
   TGIFComposition(const TGIFImage& image, TCanvas& target, const TRect& targetRect, TGIFPaintFlags flags,
                   TColor background);
 
@@ -70,6 +73,8 @@ class TGIFComposition {
   // The logical screen's size: the step between tiles.
   int pictureWidth_;
   int pictureHeight_;
+  // The picture's budget for the three buffers below, taken in one piece.
+  TMemoryCharge buffersCharge_;
   std::unique_ptr<TBitmap> compositionBuffer_;
   std::unique_ptr<TBitmap> scratchBuffer_;
   std::unique_ptr<TBitmap> backgroundSnapshot_;

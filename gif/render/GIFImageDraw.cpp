@@ -5,7 +5,6 @@
 // composed by a painter into the screen bitmap (the logical screen's size),
 // once per frame; every repaint then costs one copy of that bitmap.
 #include <mutex>
-#include <thread>
 
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
@@ -85,17 +84,20 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
   if (unbuffered) return;
 
   // Until the first frame is in the screen bitmap, the window thread carries
-  // out only the painters' hand-over requests.
-  while (viewPainter_ != nullptr && !viewPainter_->Terminated() && !viewPainter_->HasPainted()) {
-    int exitCode = 0;
-    const THandOverResult result = ProcessOneHandOver(exitCode);
-    if (result == THandOverResult::hoQuit) {
-      PostQuitMessage(exitCode);
-      return;
-    }
-    if (!*alive) return;
-    if (result == THandOverResult::hoNone) std::this_thread::yield();
+  // out only the painters' hand-over requests. The first frame is painted in
+  // one of them; a painter that ends without painting hands over its
+  // clean-up, which clears the slot.
+  int exitCode = 0;
+  const bool painted = RunHandOversUntil(
+      [&] {
+        return !*alive || viewPainter_ == nullptr || viewPainter_->Terminated() || viewPainter_->HasPainted();
+      },
+      exitCode);
+  if (!painted) {
+    PostQuitMessage(exitCode);
+    return;
   }
+  if (!*alive) return;
   if (TBitmap* screen = RenderScreenBitmap()) ShowBitmap(canvas, rect, *screen, tiled, Width(), Height());
 }
 
@@ -121,7 +123,7 @@ void TGIFImage::ContinueAnimation(int shownFrame, const TBitmap& shown, const TG
 TBitmap* TGIFImage::RenderScreenBitmap() {
   if (GetEmpty()) return nullptr;
   if (screenBitmap_ != nullptr) return screenBitmap_.get();
-  auto bitmap = std::make_unique<TBitmap>();
+  auto bitmap = NewBitmap(memoryBudget_);
   bitmap->OnChange = [this](TObject* sender) { Changed(sender); };
   TGIFSubImage* first = frameList_->FrameAt(0);
   if (first->FrameWidth() == Width() && first->FrameHeight() == Height()) {
@@ -140,7 +142,7 @@ TBitmap* TGIFImage::RenderScreenBitmap() {
 
 TBitmap* TGIFImage::PrepareScreenBitmap() {
   if (screenBitmap_ != nullptr) return screenBitmap_.get();
-  auto bitmap = std::make_unique<TBitmap>();
+  auto bitmap = NewBitmap(memoryBudget_);
   bitmap->OnChange = [this](TObject* sender) { Changed(sender); };
   bitmap->SetPalette(CopyPalette(GetPalette()));
   bitmap->SetSize(Width(), Height());

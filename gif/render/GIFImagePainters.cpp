@@ -4,8 +4,10 @@
 // The painter list's lock is re-entrant: Draw holds it while it waits for its
 // painter's first frame, and that painter's clean-up, run on the same thread
 // inside the wait, takes it again. The waits below hold it only while they
-// look at the list, and carry out the painters' hand-over requests meanwhile.
-#include <thread>
+// look at the list, and carry out the painters' hand-over requests meanwhile,
+// blocking until one comes: a stopped painter's clean-up is such a request.
+
+#include <algorithm>
 
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
@@ -13,26 +15,6 @@
 #include "toolkit/Thread.h"
 
 namespace pixolo {
-
-namespace {
-
-// Carries out the waiting hand-over requests until none is waiting. False
-// when the application's quit request was taken instead (its exit code in
-// exitCode): the caller decides what becomes of it.
-bool RunWaitingHandOvers(int& exitCode) {
-  for (;;) {
-    switch (ProcessOneHandOver(exitCode)) {
-      case THandOverResult::hoQuit:
-        return false;
-      case THandOverResult::hoNone:
-        return true;
-      case THandOverResult::hoRan:
-        break;
-    }
-  }
-}
-
-}  // namespace
 
 TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** slot, TCanvas& canvas, TGIFPaintFlags flags,
                                       const TRect& rect) {
@@ -66,20 +48,20 @@ TGIFPainter* TGIFImage::CreatePainter(TGIFPainter** slot, TCanvas& canvas, TGIFP
 }
 
 void TGIFImage::StopViewPainter() {
-  for (;;) {
-    {
-      auto list = painterList_.LockList();
-      if (viewPainter_ == nullptr) break;
+  bool waitForEnd = false;
+  {
+    auto list = painterList_.LockList();
+    if (viewPainter_ != nullptr) {
       viewPainter_->StopPainting();
       // A synchronous run further up the call stack ends by itself.
-      if (!viewPainter_->Threaded()) break;
+      waitForEnd = viewPainter_->Threaded();
     }
-    int exitCode = 0;
-    if (!RunWaitingHandOvers(exitCode)) {
-      PostQuitMessage(exitCode);
-      return;
-    }
-    std::this_thread::yield();
+  }
+  // The painter's clean-up, handed over when its run has ended, clears the slot.
+  int exitCode = 0;
+  if (waitForEnd && !RunHandOversUntil([this] { return viewPainter_ == nullptr; }, exitCode)) {
+    PostQuitMessage(exitCode);
+    return;
   }
   DropScreenBitmap();
 }
@@ -89,7 +71,6 @@ void TGIFImage::StopPainters() {
     int threaded = 0;
     {
       auto list = painterList_.LockList();
-      if (list->empty()) break;
       for (auto it = list->rbegin(); it != list->rend(); ++it) {
         if ((*it)->Threaded()) ++threaded;
         (*it)->StopPainting();
@@ -100,17 +81,24 @@ void TGIFImage::StopPainters() {
       KillThreadedPainters();
       break;
     }
+    // Each ended painter takes itself off the list in its clean-up, a
+    // hand-over request; the list is looked at again after every request.
     int exitCode = 0;
-    if (!RunWaitingHandOvers(exitCode)) {
+    if (!RunHandOversUntil([this] { return ThreadedPainterCount() < 1; }, exitCode)) {
       // The application is quitting: the painters are let go at once, and
       // the quit request goes back to the application, whose it is.
       PostQuitMessage(exitCode);
       KillThreadedPainters();
       break;
     }
-    std::this_thread::yield();
   }
   DropScreenBitmap();
+}
+
+int TGIFImage::ThreadedPainterCount() {
+  auto list = painterList_.LockList();
+  return static_cast<int>(
+      std::count_if(list->begin(), list->end(), [](TGIFPainter* p) { return p->Threaded(); }));
 }
 
 void TGIFImage::KillThreadedPainters() {

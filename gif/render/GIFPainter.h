@@ -16,7 +16,12 @@
 // sections under the painter's own lock, never while waiting or inside
 // Synchronize. DetachFromImage takes that lock, so once it returns the
 // painter never touches the picture again, whatever its thread is doing; a
-// picture may then be destroyed at once. Every step handed to the window
+// picture may then be destroyed at once. A frame built there reports its
+// progress on the painter's thread with that lock held (it keeps the picture
+// alive meanwhile) but not the picture's render lock, which the window thread
+// needs to draw: a progress handler may hand work to the window thread and
+// wait for it, except while the window thread lets its painters go at once
+// (KillThreadedPainters, when the application quits). Every step handed to the window
 // thread checks the terminated flag again when it starts there, so nothing
 // handed over before StopPainting draws or fires afterwards.
 //

@@ -16,7 +16,9 @@ std::unique_ptr<TBitmap> BlackenedSource(const TCanvas& dest, const TBitmap& sou
                                          int sh, const TBitmap& mask, int mx, int my) {
   const TRect whole = Rect(0, 0, sw, sh);
   // The inverted mask: 1 where the source is opaque.
+  // Scratch of the source's size: it counts where the source counts.
   TBitmap opaque;
+  opaque.SetMemoryBudget(source.MemoryBudget());
   opaque.Recreate(sw, sh, TPixelFormat::pf1bit, nullptr);
   opaque.Canvas().StretchBlt(whole, mask, Bounds(mx, my, sw, sh), cmNotSrcCopy);
 
@@ -25,6 +27,7 @@ std::unique_ptr<TBitmap> BlackenedSource(const TCanvas& dest, const TBitmap& sou
   HPALETTE palette = const_cast<TBitmap&>(source).GetPalette();
   if (palette == nullptr) palette = SystemPalette16();
   auto color = std::make_unique<TBitmap>();
+  color->SetMemoryBudget(source.MemoryBudget());
   const TBitmap& target = dest.Target();
   color->Recreate(sw, sh, target.StorageFormat(), target.BitCount() <= 8 ? palette : nullptr);
   TCanvas& canvas = color->Canvas();

@@ -74,8 +74,9 @@ std::uint8_t PackMaskRow(std::span<const std::uint8_t> pixels, std::uint8_t tran
   return any != 0 ? 1 : 0;
 }
 
-TMaskBuilder::TMaskBuilder(int width, int height, std::uint8_t transparent)
+TMaskBuilder::TMaskBuilder(int width, int height, std::uint8_t transparent, TMemoryBudgetHandle budget)
     : mask_(std::make_unique<TBitmap>()), width_(width), transparent_(transparent) {
+  mask_->SetMemoryBudget(std::move(budget));
   mask_->Recreate(width, height, TPixelFormat::pf1bit, nullptr);
 }
 

@@ -25,7 +25,8 @@ std::uint8_t PackMaskRow(std::span<const std::uint8_t> pixels, std::uint8_t tran
 // Collects a frame's mask row by row, straight into the monochrome bitmap.
 class TMaskBuilder {
  public:
-  TMaskBuilder(int width, int height, std::uint8_t transparent);
+  // The mask's memory counts against budget (none: not counted).
+  TMaskBuilder(int width, int height, std::uint8_t transparent, TMemoryBudgetHandle budget = nullptr);
 
   // Row y of the frame's indexes, FrameWidth bytes.
   void AddRow(int y, const std::uint8_t* pixels) {

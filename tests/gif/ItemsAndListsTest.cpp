@@ -1,6 +1,9 @@
 // Items, owned lists, versions and the shared read routine.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "gif/GIFImage.h"
 #include "tests/gif/GIFBytes.h"
 
@@ -97,6 +100,30 @@ TEST(GIFList, OwnsItsItems) {
     EXPECT_EQ(deaths, 1);
   }
   EXPECT_EQ(deaths, 3);  // the list's last item with the list, the detached one with its owner
+}
+
+// Records, as it dies, its number and whether its list still holds it.
+class OrderProbe : public TGIFItem {
+ public:
+  OrderProbe(int number, const TGIFList& list, std::vector<std::pair<int, int>>& log)
+      : TGIFItem(nullptr), number_(number), list_(list), log_(log) {}
+  ~OrderProbe() override { log_.emplace_back(number_, list_.IndexOf(this)); }
+  void SaveToStream(TStream&) override {}
+  void LoadFromStream(TStream&) override {}
+
+ private:
+  int number_;
+  const TGIFList& list_;
+  std::vector<std::pair<int, int>>& log_;
+};
+
+TEST(GIFList, ClearItemsFreesInListOrderEachOutOfTheList) {
+  std::vector<std::pair<int, int>> log;
+  TGIFExtensionList list(nullptr);
+  for (int i = 0; i < 4; ++i) list.Append(std::make_unique<OrderProbe>(i, list, log));
+  list.ClearItems();
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{0, -1}, {1, -1}, {2, -1}, {3, -1}}));
 }
 
 TEST(GIFList, IndexOutsideTheListFails) {

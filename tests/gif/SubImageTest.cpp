@@ -164,7 +164,7 @@ TEST(SubImage, PixelMemoryBudget) {
   second.ResetFrame();
   EXPECT_EQ(p.Image.PixelMemoryInUse(), 0);
   // The default lets large real pictures through.
-  EXPECT_GE(TGIFImage().MaxPixelMemory(), std::int64_t{1} << 31);
+  EXPECT_GE(TGIFImage().MaxPixelMemory(), std::int64_t{1} << 30);
 }
 
 TEST(SubImage, Palettes) {

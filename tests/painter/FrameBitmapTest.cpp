@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gif/render/CheckGDIResult.h"
@@ -339,6 +340,43 @@ TEST(FrameBitmap, OtherFailuresPassOnAfterTheEndingReport) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records.back().stage, TProgressStage::psEnding);
   EXPECT_EQ(records.back().percent, 0);
+}
+
+TEST(FrameBitmap, ProgressHandlersRunWithoutTheRenderLock) {
+  // A handler may wait for the window thread, which takes the render lock to
+  // draw: another thread must be able to take it while the handler runs.
+  const auto gif = MakeGif({4, 40, BasicColors(), 0, {Frame(0, 0, 4, 40, Solid(4, 40, 1))}});
+  std::vector<bool> free;
+  gif->OnProgress = [&](TObject*, TProgressStage, std::uint8_t, bool, const TRect&, const std::string&) {
+    bool taken = false;
+    std::thread other([&] {
+      taken = gif->RenderLock().try_lock();
+      if (taken) gif->RenderLock().unlock();
+    });
+    other.join();
+    free.push_back(taken);
+  };
+  ASSERT_NE(gif->FrameList().FrameAt(0)->RenderedBitmap(), nullptr);
+  EXPECT_EQ(free, std::vector<bool>(4, true));  // starting, two rows, ending
+}
+
+TEST(FrameBitmap, ABuildOvertakenByADropIsNotKept) {
+  // The caches are dropped while a build is under way (from its progress
+  // handler here; a painter's thread builds while the window thread drops):
+  // what that build made is stale.
+  const auto gif = MakeGif({4, 4, BasicColors(), 0, {Frame(0, 0, 4, 4, Solid(4, 4, 1))}});
+  TGIFSubImage& frame = *gif->FrameList().FrameAt(0);
+  bool dropped = false;
+  gif->OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t, bool, const TRect&,
+                        const std::string&) {
+    if (stage == TProgressStage::psRunning && !dropped) {
+      dropped = true;
+      frame.DropBitmap();
+    }
+  };
+  EXPECT_EQ(frame.RenderedBitmap(), nullptr);
+  EXPECT_FALSE(frame.HasFrameBitmap());
+  EXPECT_NE(frame.RenderedBitmap(), nullptr);  // the next build is kept
 }
 
 TEST(FrameBitmap, MaskOnlyWhenAPixelIsTransparent) {

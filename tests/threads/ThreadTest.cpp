@@ -1,13 +1,19 @@
 // The toolkit's threads: hand-over to the window thread, failures carried
 // back, cooperative holding, events, the quit request. Every wait is bounded.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/threads/Watchdog.h"
 #include "toolkit/Thread.h"
 
 namespace pixolo {
@@ -198,6 +204,83 @@ TEST(TEvent, ASignalFromAnotherThreadEndsAnEndlessWait) {
   });
   EXPECT_EQ(event.WaitFor(INFINITE), TWaitResult::wrSignaled);
   setter.join();
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TEST(RunHandOversUntil, BlocksUntilARequestMakesItsConditionTrue) {
+  test::Watchdog watchdog(30s, "the hand-over wait");
+  bool done = false;
+  int ran = 0;
+  TLambdaThread worker([&](TLambdaThread& self) {
+    std::this_thread::sleep_for(300ms);
+    self.Synchronize([&] { ++ran; });
+    self.Synchronize([&] { done = true; });
+  });
+  worker.Resume();
+  const double cpu = ThreadCpuSeconds();
+  int exitCode = 0;
+  EXPECT_TRUE(RunHandOversUntil([&] { return done; }, exitCode));
+  // Asleep while nothing was queued: a spinning wait would have used about
+  // the 300 ms of the worker's pause.
+  EXPECT_LT(ThreadCpuSeconds() - cpu, 0.1);
+  EXPECT_EQ(ran, 1);
+  worker.WaitFor();
+}
+
+TEST(RunHandOversUntil, WakesWhenAThreadObjectIsGone) {
+  test::Watchdog watchdog(30s, "the wait for a thread's end");
+  std::atomic<bool> destroyed{false};
+  auto* worker = new TLambdaThread([](TLambdaThread&) { std::this_thread::sleep_for(50ms); }, &destroyed);
+  worker->FreeOnTerminate = true;  // no termination handler: nothing is handed over
+  worker->Resume();
+  int exitCode = 0;
+  EXPECT_TRUE(RunHandOversUntil([&] { return destroyed.load(); }, exitCode));
+}
+
+TEST(RunHandOversUntil, AQuitRequestEndsTheWaitWithItsCode) {
+  test::Watchdog watchdog(30s, "the hand-over wait");
+  TLambdaThread worker([](TLambdaThread&) {
+    std::this_thread::sleep_for(50ms);
+    PostQuitMessage(9);
+  });
+  worker.Resume();
+  int exitCode = 0;
+  EXPECT_FALSE(RunHandOversUntil([] { return false; }, exitCode));
+  EXPECT_EQ(exitCode, 9);
+  worker.WaitFor();
+}
+
+// The thread's nice value as the system has it.
+int NiceOf(pid_t thread) {
+  errno = 0;
+  return getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+}
+
+TEST(TThreadPriority, APrioritySetWhileTheThreadStartsIsTheOneItRunsAt) {
+  test::Watchdog watchdog(60s, "the priority test");
+  // Lowering needs no privileges: tpLower is nice 5, tpLowest nice 10.
+  if (NiceOf(static_cast<pid_t>(::syscall(SYS_gettid))) > 5)
+    GTEST_SKIP() << "running at a nice value above 5";
+  for (int round = 0; round < 20; ++round) {
+    TEvent set;
+    int nice = 0;
+    TLambdaThread worker([&](TLambdaThread&) {
+      set.WaitFor(INFINITE);
+      nice = NiceOf(static_cast<pid_t>(::syscall(SYS_gettid)));
+    });
+    worker.SetPriority(TThreadPriority::tpLowest);
+    worker.Resume();  // starts and applies its priority while this thread sets another
+    worker.SetPriority(TThreadPriority::tpLower);
+    set.SetEvent();
+    worker.WaitFor();
+    EXPECT_EQ(worker.Priority(), TThreadPriority::tpLower);
+    EXPECT_EQ(nice, 5);
+  }
 }
 
 TEST(QuitRequest, IsTakenBeforeHandOversAndOnlyOnce) {

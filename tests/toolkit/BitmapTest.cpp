@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 #include "BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
@@ -23,6 +26,42 @@ TEST(Bitmap, PixelBudgetFailsBeforeAllocating) {
   EXPECT_THROW(bitmap.SetSize(1000, 1000), EOutOfMemory);
   EXPECT_EQ(bitmap.Width(), 10);  // unchanged after the failure
   EXPECT_THROW(TBitmap(INT_MAX, INT_MAX, TPixelFormat::pf32bit), EOutOfMemory);
+}
+
+TEST(MemoryBudget, RefusesWhatPassesTheLimitAndTakesNothing) {
+  TMemoryBudget budget(1000);
+  budget.Reserve(600);
+  EXPECT_THROW(budget.Reserve(401), EOutOfMemory);
+  EXPECT_THROW(budget.Reserve(std::numeric_limits<std::int64_t>::max()), EOutOfMemory);  // no overflow
+  EXPECT_THROW(budget.Reserve(-1), EOutOfMemory);
+  EXPECT_EQ(budget.InUse(), 600);
+  budget.Reserve(400);
+  budget.Release(1000);
+  EXPECT_EQ(budget.InUse(), 0);
+}
+
+TEST(MemoryBudget, ABitmapsPixelsAndMaskCountWhereTheyWereAllocated) {
+  const auto budget = std::make_shared<TMemoryBudget>(1000);
+  {
+    TBitmap bitmap;
+    bitmap.SetMemoryBudget(budget);
+    bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+    bitmap.SetSize(10, 10);
+    EXPECT_EQ(budget->InUse(), 400);
+    EXPECT_THROW(bitmap.SetSize(20, 20), EOutOfMemory);  // 1600 bytes more
+    EXPECT_EQ(bitmap.Width(), 10);
+    EXPECT_EQ(budget->InUse(), 400);
+    bitmap.SetPixelFormat(TPixelFormat::pf8bit);  // rows of 12 bytes
+    EXPECT_EQ(budget->InUse(), 120);
+    bitmap.MaskHandle();  // 1 bit: rows of 4 bytes
+    EXPECT_EQ(budget->InUse(), 160);
+    TBitmap taker;  // no budget of its own
+    taker.TakeOver(bitmap);
+    EXPECT_EQ(budget->InUse(), 160);
+    taker.Assign(nullptr);
+    EXPECT_EQ(budget->InUse(), 40);
+  }
+  EXPECT_EQ(budget->InUse(), 0);
 }
 
 TEST(Bitmap, DefaultBudgetIsOneGibibyte) {
