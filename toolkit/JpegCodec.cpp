@@ -35,6 +35,7 @@ constexpr int kFailed = -1;  // a step's result when libjpeg raised (the code is
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  bool tooManyScans;  // set by CountScans before it jumps
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -48,10 +49,24 @@ void InstallErrorManager(ErrorManager& manager) {
   jpeg_std_error(&manager.pub);
   manager.pub.error_exit = ErrorExit;
   manager.pub.output_message = OutputMessage;
+  manager.tooManyScans = false;
 }
 
 [[noreturn]] void RaiseJpegError(const ErrorManager& manager) {
-  throw EJPEG(Format(msg::SJPEGError, manager.pub.msg_code));
+  if (manager.tooManyScans) throw EJPEG(Format(msg::SJPEGTooManyScans, kJpegMaxScans));
+  // libjpeg has no temporary files: working memory past max_memory_to_use
+  // (the picture's budget) fails as a missing backing store.
+  const int code = manager.pub.msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) throw EOutOfMemory();
+  throw EJPEG(Format(msg::SJPEGError, code));
+}
+
+// The progress monitor runs between the iMCU rows and scans libjpeg takes
+// in, so a file of endless scans is stopped as soon as it passes the limit.
+void CountScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans) return;
+  reinterpret_cast<ErrorManager*>(cinfo->err)->tooManyScans = true;
+  ErrorExit(cinfo);
 }
 
 // --- decoding --------------------------------------------------------------------------
@@ -59,6 +74,7 @@ void InstallErrorManager(ErrorManager& manager) {
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
+  jpeg_progress_mgr progress{};
   bool created = false;
 
   Decompressor() = default;
@@ -69,13 +85,14 @@ struct Decompressor {
   }
 };
 
-int ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size, long memoryLimit) {
+int ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size) {
   d.cinfo.err = &d.errors.pub;
   InstallErrorManager(d.errors);
   if (setjmp(d.errors.jump) != 0) return kFailed;
   d.created = true;  // jpeg_destroy copes with a half-made object
   jpeg_create_decompress(&d.cinfo);
-  d.cinfo.mem->max_memory_to_use = memoryLimit;
+  d.progress.progress_monitor = CountScans;
+  d.cinfo.progress = &d.progress;
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
   return 0;
@@ -128,11 +145,21 @@ HPALETTE QuantisedPalette(const jpeg_decompress_struct& cinfo) {
   return CreatePalette(entries);
 }
 
-void CheckBudget(std::int64_t width, std::int64_t height, int bits) {
-  if (width > INT32_MAX || height > INT32_MAX ||
-      TBitmap::PixelBytesFor(static_cast<int>(width), static_cast<int>(height), bits) >
-          TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
+// The bitmap and libjpeg's working memory share the pixel budget: the
+// bitmap's bytes are checked here, before anything is decoded, and libjpeg
+// gets the rest. Its large buffers (a progressive file's coefficients, the
+// whole picture for two-pass quantising) are sized from the declared
+// dimensions when decoding starts, so a small file that declares a huge
+// picture fails there and not after filling gigabytes.
+void LimitMemory(jpeg_decompress_struct& cinfo, int bits) {
+  const std::int64_t budget = TBitmap::MaxPixelBytes();
+  if (cinfo.image_width > INT32_MAX || cinfo.image_height > INT32_MAX) throw EOutOfMemory();
+  const std::int64_t bitmapBytes =
+      TBitmap::PixelBytesFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), bits);
+  if (bitmapBytes > budget) throw EOutOfMemory();
+  // 0 would mean no limit at all to libjpeg.
+  cinfo.mem->max_memory_to_use =
+      static_cast<long>(std::clamp<std::int64_t>(budget - bitmapBytes, 1, LONG_MAX));
 }
 
 // --- encoding --------------------------------------------------------------------------
@@ -187,10 +214,8 @@ int FinishCompress(Compressor& c) {
 
 void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitmap) {
   Decompressor d;
-  const long memoryLimit = static_cast<long>(std::min<std::int64_t>(TBitmap::MaxPixelBytes(), LONG_MAX));
-  if (ReadHeader(d, data.data(), data.size(), memoryLimit) != 0) RaiseJpegError(d.errors);
+  if (ReadHeader(d, data.data(), data.size()) != 0) RaiseJpegError(d.errors);
   jpeg_decompress_struct& cinfo = d.cinfo;
-  CheckBudget(cinfo.image_width, cinfo.image_height, eightBit ? 8 : 24);
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // libjpeg cannot turn CMYK into RGB, so such files come out as CMYK and are
@@ -203,6 +228,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitm
     cinfo.quantize_colors = TRUE;
     cinfo.desired_number_of_colors = 256;
   }
+  LimitMemory(cinfo, quantise ? 8 : 24);
   if (StartDecompress(d) != 0) RaiseJpegError(d.errors);
 
   TBitmap fresh;

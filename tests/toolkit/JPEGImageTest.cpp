@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -6,9 +7,11 @@
 #include <jerror.h>
 
 #include "BitmapHelpers.h"
+#include "JpegFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/JPEGImage.h"
+#include "toolkit/JpegCodec.h"
 #include "toolkit/Picture.h"
 #include "toolkit/Streams.h"
 
@@ -150,6 +153,83 @@ TEST(JPEGImage, PixelBudgetApplies) {
   const auto file = BlocksFile();
   test::ScopedPixelBudget budget(32 * 3 * 16 - 1);
   EXPECT_THROW(Load(file), EOutOfMemory);
+}
+
+TEST(JPEGImage, ProgressiveFilesDecodeLikeTheirBaselineTwins) {
+  // Successive approximation restores every coefficient exactly, so once all
+  // scans are in, the pixels are those of the same picture coded in one scan.
+  for (const bool colour : {false, true}) {
+    const auto baseline = test::EncodeTestJpeg({.Width = 40, .Height = 24, .Colour = colour});
+    const auto progressive =
+        test::EncodeTestJpeg({.Width = 40, .Height = 24, .Progressive = true, .Colour = colour});
+    EXPECT_EQ(test::ScanCount(progressive), colour ? 10 : 6);
+    EXPECT_EQ(test::Colors(Load(progressive)->Bitmap()), test::Colors(Load(baseline)->Bitmap())) << colour;
+  }
+}
+
+TEST(JPEGImage, ScansPastTheLimitFail) {
+  const auto small = test::EncodeTestJpeg({.Progressive = true});
+  const int scans = test::ScanCount(small);
+  // Thousands of "end of band" scans over a megapixel: without the limit
+  // each is a pass over all 16384 blocks (seconds of work).
+  const auto flat = test::EncodeTestJpeg({.Width = 1024, .Height = 1024, .Progressive = true, .Flat = true});
+  const std::string tooMany = "JPEG-Bild hat zu viele Scans (mehr als 1000).";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::string failure;  // empty: loads
+  } cases[] = {
+      {"at the limit", test::RepeatScan(small, 2, kJpegMaxScans - scans), ""},
+      {"one past it", test::RepeatScan(small, 2, kJpegMaxScans - scans + 1), tooMany},
+      {"scan bomb", test::RepeatScan(flat, 2, 20'000), tooMany},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }), c.failure.empty() ? "<no error>" : c.failure)
+        << c.name << ", " << c.file.size() << " bytes";
+  }
+}
+
+// The process's peak resident memory so far.
+std::int64_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return std::int64_t{usage.ru_maxrss} * 1024;
+}
+
+TEST(JPEGImage, BitmapAndLibjpegsBuffersShareThePixelBudget) {
+  // 512 x 512 grey: a 24-bit bitmap of 768 KiB; a progressive file also keeps
+  // every coefficient (512 KiB) until its last scan is in.
+  const auto baseline = test::EncodeTestJpeg({.Width = 512, .Height = 512});
+  const auto progressive = test::EncodeTestJpeg({.Width = 512, .Height = 512, .Progressive = true});
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& file;
+    std::int64_t budget;
+    bool loads;
+  } cases[] = {
+      {"baseline", baseline, 1 << 20, true},
+      {"progressive", progressive, 1 << 20, false},
+      {"progressive, room for both", progressive, 3 << 20, true},
+  };
+  for (const auto& c : cases) {
+    test::ScopedPixelBudget budget(c.budget);
+    if (c.loads) {
+      EXPECT_NO_THROW(Load(c.file)) << c.name;
+    } else {
+      EXPECT_THROW(Load(c.file), EOutOfMemory) << c.name;
+    }
+  }
+}
+
+TEST(JPEGImage, ATruncatedFileDeclaringAHugePictureFailsBeforeDecoding) {
+  // Its first scan only, declaring 18900 x 18900: the bitmap alone (1022 MiB)
+  // would just fit a budget of 1 GiB, the coefficients (681 MiB) do not.
+  const auto file = test::WithDeclaredSize(test::CutAfterScan(test::EncodeTestJpeg({.Progressive = true}), 0),
+                                           18900, 18900);
+  test::ScopedPixelBudget budget(std::int64_t{1} << 30);
+  const std::int64_t peakBefore = PeakResidentBytes();
+  EXPECT_THROW(Load(file), EOutOfMemory);
+  EXPECT_LT(PeakResidentBytes() - peakBefore, std::int64_t{64} << 20) << "nothing large was touched";
 }
 
 TEST(JPEGImage, ClipboardCarriesTheBitmap) {
