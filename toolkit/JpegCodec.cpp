@@ -35,7 +35,7 @@ constexpr int kFailed = -1;  // a step's result when libjpeg raised (the code is
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
-  bool tooManyScans;  // set by CountScans before it jumps
+  bool tooManyScans;  // set by WatchScans before it jumps
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -53,7 +53,7 @@ void InstallErrorManager(ErrorManager& manager) {
 }
 
 [[noreturn]] void RaiseJpegError(const ErrorManager& manager) {
-  if (manager.tooManyScans) throw EJPEG(Format(msg::SJPEGTooManyScans, kJpegMaxScans));
+  if (manager.tooManyScans) throw EJPEG(msg::SJPEGTooManyScans);
   // libjpeg has no temporary files: working memory past max_memory_to_use
   // (the picture's budget) fails as a missing backing store.
   const int code = manager.pub.msg_code;
@@ -61,12 +61,56 @@ void InstallErrorManager(ErrorManager& manager) {
   throw EJPEG(Format(msg::SJPEGError, code));
 }
 
-// The progress monitor runs between the iMCU rows and scans libjpeg takes
-// in, so a file of endless scans is stopped as soon as it passes the limit.
-void CountScans(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegMaxScans) return;
-  reinterpret_cast<ErrorManager*>(cinfo->err)->tooManyScans = true;
-  ErrorExit(cinfo);
+// Scans are limited by number and by the work they add up to. A scan costs
+// the decoder a visit of every block of its components, and in each block a
+// test of every coefficient of its band (refinement scans test them all even
+// where the data says nothing). Measured on libjpeg-turbo 2.1, a block visit
+// costs about as much as 8 coefficient tests (5.5 ns against 0.6 ns).
+constexpr std::int64_t kBlockVisitWork = 8;
+constexpr int kCoefficientsPerBlock = 64;
+// libjpeg's own progressive script does about 3 passes' work (every
+// coefficient of every block 3 times over); 8 leave room for encoders that
+// refine further and keep the scans of a hostile file cheaper than decoding
+// a real picture of the size it declares. Pictures of up to about 460000
+// blocks (29 megapixels of grey) are limited only by the number of scans:
+// their work is at most kMinScanWork (about 0.2 s).
+constexpr std::int64_t kMaxScanPasses = 8;
+constexpr std::int64_t kMinScanWork = std::int64_t{1} << 28;
+
+std::int64_t BlocksOf(const jpeg_component_info& component) {
+  return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+std::int64_t ScanWork(const jpeg_decompress_struct& cinfo) {
+  std::int64_t blocks = 0;
+  for (int i = 0; i < cinfo.comps_in_scan; ++i) blocks += BlocksOf(*cinfo.cur_comp_info[i]);
+  return blocks * (kBlockVisitWork + cinfo.Se - cinfo.Ss + 1);
+}
+
+std::int64_t MaxScanWork(const jpeg_decompress_struct& cinfo) {
+  std::int64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) blocks += BlocksOf(cinfo.comp_info[i]);
+  return std::max(kMinScanWork, blocks * (kBlockVisitWork + kCoefficientsPerBlock) * kMaxScanPasses);
+}
+
+struct ScanWatch {
+  jpeg_progress_mgr pub;
+  int scansSeen;
+  std::int64_t work;
+};
+
+// libjpeg calls its progress monitor before it takes in each iMCU row or
+// marker, so a scan is weighed as soon as its header is read, before its
+// data costs anything.
+void WatchScans(j_common_ptr common) {
+  const auto& cinfo = *reinterpret_cast<j_decompress_ptr>(common);
+  auto& watch = *reinterpret_cast<ScanWatch*>(common->progress);
+  if (cinfo.input_scan_number == watch.scansSeen) return;
+  watch.scansSeen = cinfo.input_scan_number;
+  watch.work += ScanWork(cinfo);
+  if (watch.scansSeen <= kJpegMaxScans && watch.work <= MaxScanWork(cinfo)) return;
+  reinterpret_cast<ErrorManager*>(common->err)->tooManyScans = true;
+  ErrorExit(common);
 }
 
 // --- decoding --------------------------------------------------------------------------
@@ -74,7 +118,7 @@ void CountScans(j_common_ptr cinfo) {
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
-  jpeg_progress_mgr progress{};
+  ScanWatch scans{};
   bool created = false;
 
   Decompressor() = default;
@@ -91,8 +135,8 @@ int ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size) {
   if (setjmp(d.errors.jump) != 0) return kFailed;
   d.created = true;  // jpeg_destroy copes with a half-made object
   jpeg_create_decompress(&d.cinfo);
-  d.progress.progress_monitor = CountScans;
-  d.cinfo.progress = &d.progress;
+  d.scans.pub.progress_monitor = WatchScans;
+  d.cinfo.progress = &d.scans.pub;
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
   return 0;

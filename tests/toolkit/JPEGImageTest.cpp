@@ -167,21 +167,24 @@ TEST(JPEGImage, ProgressiveFilesDecodeLikeTheirBaselineTwins) {
   }
 }
 
-TEST(JPEGImage, ScansPastTheLimitFail) {
+TEST(JPEGImage, ScansPastTheLimitsFail) {
   const auto small = test::EncodeTestJpeg({.Progressive = true});
   const int scans = test::ScanCount(small);
-  // Thousands of "end of band" scans over a megapixel: without the limit
-  // each is a pass over all 16384 blocks (seconds of work).
+  // Scans of "end of band" runs cost a few bytes each but a pass over every
+  // block: seconds of work without the limits. The last scan of libjpeg's
+  // grey script refines coefficients 1 to 63, the costliest kind.
   const auto flat = test::EncodeTestJpeg({.Width = 1024, .Height = 1024, .Progressive = true, .Flat = true});
-  const std::string tooMany = "JPEG-Bild hat zu viele Scans (mehr als 1000).";
+  const auto large = test::EncodeTestJpeg({.Width = 2048, .Height = 2048, .Progressive = true, .Flat = true});
+  const std::string tooMany = "JPEG-Bild hat zu viele Scans.";
   const struct {
     const char* name;
     std::vector<std::uint8_t> file;
     std::string failure;  // empty: loads
   } cases[] = {
-      {"at the limit", test::RepeatScan(small, 2, kJpegMaxScans - scans), ""},
-      {"one past it", test::RepeatScan(small, 2, kJpegMaxScans - scans + 1), tooMany},
+      {"as many scans as allowed", test::RepeatScan(small, 2, kJpegMaxScans - scans), ""},
+      {"one scan more", test::RepeatScan(small, 2, kJpegMaxScans - scans + 1), tooMany},
       {"scan bomb", test::RepeatScan(flat, 2, 20'000), tooMany},
+      {"fewer scans, but each a full refinement pass", test::RepeatScan(large, 5, 900), tooMany},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }), c.failure.empty() ? "<no error>" : c.failure)
