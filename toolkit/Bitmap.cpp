@@ -199,13 +199,15 @@ void TBitmap::SetSize(int width, int height) {
 // --- pixels ------------------------------------------------------------------------
 
 std::uint8_t* TBitmap::ScanLine(int row) {
-  if (row < 0 || row >= height_ || !pixels_) throw EInvalidGraphicOperation(msg::SScanLine);
+  if (row < 0 || row >= height_ || !pixels_)
+    throw EInvalidGraphicOperation(FailureKind::ScanLineRange, msg::SScanLine);
   maskValid_ = false;
   return pixels_.get() + static_cast<std::size_t>(row) * stride_;
 }
 
 const std::uint8_t* TBitmap::ScanLine(int row) const {
-  if (row < 0 || row >= height_ || !pixels_) throw EInvalidGraphicOperation(msg::SScanLine);
+  if (row < 0 || row >= height_ || !pixels_)
+    throw EInvalidGraphicOperation(FailureKind::ScanLineRange, msg::SScanLine);
   return pixels_.get() + static_cast<std::size_t>(row) * stride_;
 }
 
@@ -390,7 +392,8 @@ void TBitmap::SaveToStream(TStream& stream) {
 }
 
 void TBitmap::LoadFromClipboardFormat(TClipboardFormat format, THandle data, HPALETTE palette) {
-  if (format != CF_BITMAP || !data) throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  if (format != CF_BITMAP || !data)
+    throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
   TCustomMemoryStream stream(*data);
   ReadBmp(stream, *this);
   if (bits_ > 8 && palette) palette_ = std::move(palette);

@@ -34,7 +34,7 @@ constexpr std::array<std::uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 constexpr std::array<std::uint32_t, 3> kMasks888{0xFF0000, 0x00FF00, 0x0000FF};
 
 [[noreturn]] void Invalid() {
-  throw EInvalidGraphic(msg::SInvalidBitmap);
+  throw EInvalidGraphic(FailureKind::InvalidBitmap, msg::SInvalidBitmap);
 }
 
 std::uint32_t U16(const std::uint8_t* p) {

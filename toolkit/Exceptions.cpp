@@ -9,7 +9,8 @@ EOutOfMemory::EOutOfMemory() : ExceptionOf(msg::SOutOfMemory) {}
 EInvalidCast::EInvalidCast() : ExceptionOf(msg::SInvalidCast) {}
 
 void RaiseAssignError(const std::string& sourceName, const std::string& destName) {
-  throw EConvertError(Format(msg::SAssignError, sourceName.c_str(), destName.c_str()));
+  throw EConvertError(FailureKind::AssignFailed,
+                      Format(msg::SAssignError, sourceName.c_str(), destName.c_str()));
 }
 
 void RaiseListIndexError(long index) {

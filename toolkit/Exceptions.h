@@ -1,7 +1,8 @@
 // The toolkit's exception family. Every failure the viewer shows is one of
-// these; EAbort is the silent one that error boxes skip. Exceptions can be
-// cloned and re-thrown as their own class, so a failure caught on one thread
-// can be carried to another.
+// these; EAbort is the silent one that error boxes skip. Each carries its
+// fixed message and a FailureKind to compare instead of the text. Exceptions
+// can be cloned and re-thrown as their own class, so a failure caught on one
+// thread can be carried to another.
 #pragma once
 
 #include <cstdio>
@@ -10,13 +11,17 @@
 #include <string>
 #include <utility>
 
+#include "toolkit/FailureKind.h"
+
 namespace pixolo {
 
 class Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
+  Exception(FailureKind kind, std::string message) : message_(std::move(message)), kind_(kind) {}
 
   const std::string& Message() const noexcept { return message_; }
+  FailureKind Kind() const noexcept { return kind_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
   virtual std::unique_ptr<Exception> Clone() const { return std::make_unique<Exception>(*this); }
@@ -24,69 +29,74 @@ class Exception : public std::exception {
 
  private:
   std::string message_;
+  FailureKind kind_ = FailureKind::Unspecified;
 };
 
-// Declares a member of the family with the cloning it needs; a class template
-// instead of a macro keeps every class a real, named type.
-template <class Self, class Base>
+// Declares a member of the family with the cloning it needs and the kind a
+// failure of that class has unless the raiser names a more precise one; a
+// class template instead of a macro keeps every class a real, named type.
+template <class Self, class Base, FailureKind ClassKind>
 class ExceptionOf : public Base {
  public:
-  using Base::Base;
+  explicit ExceptionOf(std::string message) : Base(ClassKind, std::move(message)) {}
+  ExceptionOf(FailureKind kind, std::string message) : Base(kind, std::move(message)) {}
   std::unique_ptr<Exception> Clone() const override {
     return std::make_unique<Self>(static_cast<const Self&>(*this));
   }
   [[noreturn]] void Rethrow() const override { throw static_cast<const Self&>(*this); }
 };
 
-class EAbort : public ExceptionOf<EAbort, Exception> {
+class EAbort : public ExceptionOf<EAbort, Exception, FailureKind::Aborted> {
  public:
   EAbort();
   using ExceptionOf::ExceptionOf;
 };
-class EInvalidGraphic : public ExceptionOf<EInvalidGraphic, Exception> {
+class EInvalidGraphic : public ExceptionOf<EInvalidGraphic, Exception, FailureKind::InvalidGraphic> {
   using ExceptionOf::ExceptionOf;
 };
-class EInvalidGraphicOperation : public ExceptionOf<EInvalidGraphicOperation, Exception> {
+class EInvalidGraphicOperation
+    : public ExceptionOf<EInvalidGraphicOperation, Exception, FailureKind::InvalidGraphicOperation> {
   using ExceptionOf::ExceptionOf;
 };
-class EOutOfResources : public ExceptionOf<EOutOfResources, Exception> {
+class EOutOfResources : public ExceptionOf<EOutOfResources, Exception, FailureKind::OutOfResources> {
   using ExceptionOf::ExceptionOf;
 };
-class EOutOfMemory : public ExceptionOf<EOutOfMemory, Exception> {
+class EOutOfMemory : public ExceptionOf<EOutOfMemory, Exception, FailureKind::OutOfMemory> {
  public:
   EOutOfMemory();
   using ExceptionOf::ExceptionOf;
 };
-class EListError : public ExceptionOf<EListError, Exception> {
+class EListError : public ExceptionOf<EListError, Exception, FailureKind::ListIndex> {
   using ExceptionOf::ExceptionOf;
 };
-class EInvalidCast : public ExceptionOf<EInvalidCast, Exception> {
+class EInvalidCast : public ExceptionOf<EInvalidCast, Exception, FailureKind::InvalidCast> {
  public:
   EInvalidCast();
   using ExceptionOf::ExceptionOf;
 };
-class EConvertError : public ExceptionOf<EConvertError, Exception> {
+class EConvertError : public ExceptionOf<EConvertError, Exception, FailureKind::ConvertError> {
   using ExceptionOf::ExceptionOf;
 };
-class EStreamError : public ExceptionOf<EStreamError, Exception> {
+class EStreamError : public ExceptionOf<EStreamError, Exception, FailureKind::StreamError> {
   using ExceptionOf::ExceptionOf;
 };
-class EReadError : public ExceptionOf<EReadError, EStreamError> {
+class EReadError : public ExceptionOf<EReadError, EStreamError, FailureKind::StreamRead> {
   using ExceptionOf::ExceptionOf;
 };
-class EWriteError : public ExceptionOf<EWriteError, EStreamError> {
+class EWriteError : public ExceptionOf<EWriteError, EStreamError, FailureKind::StreamWrite> {
   using ExceptionOf::ExceptionOf;
 };
-class EFOpenError : public ExceptionOf<EFOpenError, EStreamError> {
+class EFOpenError : public ExceptionOf<EFOpenError, EStreamError, FailureKind::FileOpen> {
   using ExceptionOf::ExceptionOf;
 };
-class EFCreateError : public ExceptionOf<EFCreateError, EStreamError> {
+class EFCreateError : public ExceptionOf<EFCreateError, EStreamError, FailureKind::FileCreate> {
   using ExceptionOf::ExceptionOf;
 };
-class EClipboardException : public ExceptionOf<EClipboardException, Exception> {
+class EClipboardException
+    : public ExceptionOf<EClipboardException, Exception, FailureKind::ClipboardFailure> {
   using ExceptionOf::ExceptionOf;
 };
-class EJPEG : public ExceptionOf<EJPEG, EInvalidGraphic> {
+class EJPEG : public ExceptionOf<EJPEG, EInvalidGraphic, FailureKind::JPEGError> {
   using ExceptionOf::ExceptionOf;
 };
 

@@ -54,11 +54,11 @@ void TGraphic::SaveToFile(const std::string& fileName) {
 }
 
 void TGraphic::LoadFromClipboardFormat(TClipboardFormat, THandle, HPALETTE) {
-  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
 }
 
 void TGraphic::SaveToClipboardFormat(TClipboardFormat&, THandle&, HPALETTE&) {
-  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
 }
 
 void TGraphic::SetModified(bool value) {

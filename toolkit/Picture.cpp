@@ -135,7 +135,8 @@ void TPicture::SetGraphicCopy(const TGraphic* graphic) {
 void TPicture::LoadFromFile(const std::string& fileName) {
   const std::string extension = ExtensionOf(fileName);
   const TGraphicClass graphicClass = FileFormatClass(extension);
-  if (graphicClass == nullptr) throw EInvalidGraphic(Format(msg::SUnknownExtension, extension.c_str()));
+  if (graphicClass == nullptr)
+    throw EInvalidGraphic(FailureKind::UnknownExtension, Format(msg::SUnknownExtension, extension.c_str()));
   auto fresh = graphicClass->Create();
   fresh->OnProgress = OnProgress ? OnProgress : TProgressEvent{};
   fresh->LoadFromFile(fileName);
@@ -154,7 +155,7 @@ void TPicture::LoadFromClipboardFormat(TClipboardFormat format, THandle data, HP
     SetGraphic(std::move(fresh));
     return;
   }
-  throw EInvalidGraphic(msg::SUnknownClipboardFormat);
+  throw EInvalidGraphic(FailureKind::UnknownClipboardFormat, msg::SUnknownClipboardFormat);
 }
 
 void TPicture::SaveToClipboardFormat(TClipboardFormat& format, THandle& data, HPALETTE& palette) {

@@ -20,7 +20,7 @@ std::int64_t TStream::Size() {
 }
 
 void TStream::SetSize(std::int64_t) {
-  throw EStreamError(msg::SWriteError);
+  throw EStreamError(FailureKind::StreamWrite, msg::SWriteError);
 }
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {

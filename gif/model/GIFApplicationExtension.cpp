@@ -44,7 +44,7 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
   TGIFExtension::LoadFromStream(stream);
   std::uint8_t size = 0;
   ReadExact(stream, &size, 1);
-  if (size < kShortSignatureSize) RaiseGIFError(gifmsg::sBadAppBlockSize);
+  if (size < kShortSignatureSize) RaiseGIFError(FailureKind::GIFBadAppBlockSize);
   if (size == kShortSignatureSize) {
     ReadExact(stream, appSignature_.data(), kShortSignatureSize);
     appSignature_[kShortSignatureSize] = 0;
@@ -103,13 +103,13 @@ void TGIFAppExtNSLoop::ReadSubBlocks(TStream& stream) {
     int rest = size - 1;
     // Only the low three bits name the value (an identifier of 9 is a loop count).
     if ((id & 7) == kLoopSubBlockId) {
-      if (rest < 2) RaiseGIFError(gifmsg::sInvalidData);
+      if (rest < 2) RaiseGIFError(FailureKind::GIFInvalidData);
       std::array<std::uint8_t, 2> value{};
       ReadExact(stream, value.data(), 2);
       loopCount_ = static_cast<std::uint16_t>(value[0] | (value[1] << 8));
       rest -= 2;
     } else if ((id & 7) == kBufferSubBlockId) {
-      if (rest < 4) RaiseGIFError(gifmsg::sInvalidData);
+      if (rest < 4) RaiseGIFError(FailureKind::GIFInvalidData);
       std::array<std::uint8_t, 4> value{};
       ReadExact(stream, value.data(), 4);
       bufferBytes_ = static_cast<std::uint32_t>(value[0] | (value[1] << 8) | (value[2] << 16)) |

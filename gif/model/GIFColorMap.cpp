@@ -75,7 +75,7 @@ int TGIFColorMap::FindColor(TColor color) const {
 }
 
 int TGIFColorMap::AppendColor(TColor color) {
-  if (entryCount_ >= kMaxColors) RaiseGIFError(gifmsg::sColorTableOverflow);
+  if (entryCount_ >= kMaxColors) RaiseGIFError(FailureKind::GIFColorTableOverflow);
   if (entryCount_ >= allocatedEntries_) GrowTo(entryCount_ + 1);
   const TGIFColor triple = ColorToTriple(color);
   const auto at = static_cast<std::size_t>(3 * entryCount_);
@@ -94,7 +94,7 @@ int TGIFColorMap::AppendUniqueColor(TColor color) {
 }
 
 void TGIFColorMap::RemoveColor(int index) {
-  if (index < 0 || index >= entryCount_) RaiseGIFError(gifmsg::sInvalidColorIndex);
+  if (index < 0 || index >= entryCount_) RaiseGIFError(FailureKind::GIFInvalidColorIndex);
   --entryCount_;
   const auto at = entries_.begin() + 3 * index;
   std::copy(at + 3, entries_.begin() + 3 * (entryCount_ + 1), at);
@@ -105,7 +105,7 @@ void TGIFColorMap::RemoveColor(int index) {
 TColor TGIFColorMap::ColorAt(int index) {
   if (index < 0 || index >= entryCount_) {
     ReportWarning(kWarningSeverity, gifmsg::sInvalidColorIndex);
-    if (entryCount_ == 0) RaiseGIFError(gifmsg::sColorTableEmpty);
+    if (entryCount_ == 0) RaiseGIFError(FailureKind::GIFColorTableEmpty);
     index = 0;
   }
   return TripleToColor(Triple(index));

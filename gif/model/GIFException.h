@@ -11,14 +11,20 @@ namespace pixolo {
 
 class TStream;
 
-// A GIF failure carries only its fixed message (gif/model/GIFMessages.h). It is
-// an EInvalidGraphic, so whoever loads pictures of any kind can catch it as one.
-class GIFException : public ExceptionOf<GIFException, EInvalidGraphic> {
+// A GIF failure carries its kind and the kind's fixed message
+// (gif/model/GIFMessages.h). It is an EInvalidGraphic, so whoever loads
+// pictures of any kind can catch it as one.
+class GIFException : public ExceptionOf<GIFException, EInvalidGraphic, FailureKind::GIFInvalidData> {
  public:
   using ExceptionOf::ExceptionOf;
 };
 
-[[noreturn]] void RaiseGIFError(const std::string& message);
+// The fixed message of a GIF failure kind; nullptr for kinds that are not the
+// GIF classes' own.
+const char* GIFFailureMessage(FailureKind kind);
+
+// Raises GIFException of that kind with its fixed message.
+[[noreturn]] void RaiseGIFError(FailureKind kind);
 
 // Reads exactly count bytes or fails with "Premature end of data".
 void ReadExact(TStream& stream, void* buffer, std::int64_t count);

@@ -45,8 +45,8 @@ TGIFExtensionClass TGIFExtension::DetectExtensionClass(TStream& stream) {
 void TGIFExtension::LoadFromStream(TStream& stream) {
   std::array<std::uint8_t, 2> head{};
   ReadExact(stream, head.data(), 2);
-  if (head[0] != kExtensionIntroducer) RaiseGIFError(gifmsg::sBadExtensionIntroducer);
-  if (head[1] != ExtensionLabel()) RaiseGIFError(gifmsg::sExtensionLabelMismatch);
+  if (head[0] != kExtensionIntroducer) RaiseGIFError(FailureKind::GIFBadExtensionIntroducer);
+  if (head[1] != ExtensionLabel()) RaiseGIFError(FailureKind::GIFExtensionLabelMismatch);
 }
 
 void TGIFExtension::SaveToStream(TStream& stream) {

@@ -71,7 +71,7 @@ void TGIFHeader::LoadFromStream(TStream& stream) {
     stream.SetPosition(start);
     stream.Seek(kSignatureSlack, TSeekOrigin::soCurrent);
     ReadExact(stream, signature.data(), 6);
-    if (!IsSignature(signature)) RaiseGIFError(gifmsg::sBadSignature);
+    if (!IsSignature(signature)) RaiseGIFError(FailureKind::GIFBadSignature);
   }
   ReadExact(stream, descriptor_.data(), static_cast<std::int64_t>(descriptor_.size()));
   if ((ScreenFlags() & kScreenFlagGlobalColors) != 0) {
@@ -98,7 +98,7 @@ void TGIFHeader::ComposeFlags() {
 
 void TGIFHeader::SaveToStream(TStream& stream) {
   const TGIFVersion version = OwnerImage() != nullptr ? OwnerImage()->RequiredVersion() : VersionUnknown;
-  if (version == VersionUnknown) RaiseGIFError(gifmsg::sUnsupportedVersion);
+  if (version == VersionUnknown) RaiseGIFError(FailureKind::GIFUnsupportedVersion);
   std::array<char, 6> signature{'G', 'I', 'F'};
   std::memcpy(signature.data() + 3, GIFVersionText(version), 3);
   stream.WriteBuffer(signature.data(), 6);

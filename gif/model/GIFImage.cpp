@@ -92,7 +92,7 @@ int TGIFImage::GetWidth() const {
 void TGIFImage::SetWidth(int value) {
   for (int i = 0; i < frameList_->ItemCount(); ++i) {
     const TGIFSubImage* frame = frameList_->FrameAt(i);
-    if (value < frame->FrameLeft() + frame->FrameWidth()) RaiseGIFError(gifmsg::sWidthTooSmall);
+    if (value < frame->FrameLeft() + frame->FrameWidth()) RaiseGIFError(FailureKind::GIFWidthTooSmall);
   }
   if (value == header_->LogicalWidth()) return;
   header_->SetLogicalWidth(value);
@@ -103,7 +103,7 @@ void TGIFImage::SetWidth(int value) {
 void TGIFImage::SetHeight(int value) {
   for (int i = 0; i < frameList_->ItemCount(); ++i) {
     const TGIFSubImage* frame = frameList_->FrameAt(i);
-    if (value < frame->FrameTop() + frame->FrameHeight()) RaiseGIFError(gifmsg::sHeightTooSmall);
+    if (value < frame->FrameTop() + frame->FrameHeight()) RaiseGIFError(FailureKind::GIFHeightTooSmall);
   }
   if (value == header_->LogicalHeight()) return;
   header_->SetLogicalHeight(value);
@@ -116,7 +116,7 @@ HPALETTE TGIFImage::GetPalette() {
   std::lock_guard lock(renderLock_);
   // Re-entered when the first frame has no table of its own and asks the
   // picture, which has none either.
-  if (paletteBusy_) RaiseGIFError(gifmsg::sNoColorTable);
+  if (paletteBusy_) RaiseGIFError(FailureKind::GIFNoColorTable);
   BusyGuard busy(paletteBusy_);
   if (screenBitmap_ != nullptr) {
     if (HPALETTE palette = BitmapPalette(*screenBitmap_)) return palette;
@@ -228,7 +228,7 @@ TGIFVersion TGIFImage::RequiredVersion() const {
 }
 
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
-  if (frame == nullptr) RaiseGIFError(gifmsg::sUnsupportedObject);
+  if (frame == nullptr) RaiseGIFError(FailureKind::GIFUnsupportedObject);
   const int index = frameList_->Append(std::move(frame));
   DropScreenBitmap();
   Changed(this);

@@ -79,7 +79,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TObject* parent) {
     const TGIFExtensionClass extensionClass = TGIFExtension::DetectExtensionClass(stream);
     std::unique_ptr<TGIFExtension> extension =
         extensionClass != nullptr ? extensionClass->Create(&frame) : nullptr;
-    if (extension == nullptr) RaiseGIFError(gifmsg::sUnknownExtension);
+    if (extension == nullptr) RaiseGIFError(FailureKind::GIFUnknownExtension);
     StepBack(stream);
     extension->LoadFromStream(stream);
     Append(std::move(extension));

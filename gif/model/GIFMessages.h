@@ -38,6 +38,12 @@ inline constexpr const char* sNoColorTable = "No global or local color table def
 inline constexpr const char* sUnsupportedObject = "Object type not supported for operation";
 inline constexpr const char* sClipboardStoreFailed = "Failed to store GIF on clipboard";
 
+// Frame bitmaps.
+inline constexpr const char* sUnsupportedPixelFormat = "Unsupported PixelFormat";
+inline constexpr const char* sInvalidDimensions = "Invalid image dimensions";
+inline constexpr const char* sDIBAllocationFailed = "Failed to allocate memory for GIF DIB";
+inline constexpr const char* sNoDIB = "Image has no DIB";
+
 // Progress messages.
 inline constexpr const char* sLoading = "Loading...";
 inline constexpr const char* sSaving = "Saving...";

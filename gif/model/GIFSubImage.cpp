@@ -154,17 +154,17 @@ void TGIFSubImage::ReleasePixels() {
 
 void TGIFSubImage::EnsurePixels() {
   if (pixels_ == nullptr) AllocatePixels();
-  if (pixelsSize_ == 0) RaiseGIFError(gifmsg::sImageEmpty);
+  if (pixelsSize_ == 0) RaiseGIFError(FailureKind::GIFImageEmpty);
 }
 
 std::uint8_t* TGIFSubImage::PixelRow(int y) {
-  if (y < 0 || y >= FrameHeight()) RaiseGIFError(gifmsg::sBadPixelCoordinates);
+  if (y < 0 || y >= FrameHeight()) RaiseGIFError(FailureKind::GIFBadPixelCoordinates);
   EnsurePixels();
   return pixels_.get() + static_cast<std::ptrdiff_t>(y) * FrameWidth();
 }
 
 std::uint8_t TGIFSubImage::PixelAt(int x, int y) {
-  if (x < 0 || x >= FrameWidth()) RaiseGIFError(gifmsg::sBadPixelCoordinates);
+  if (x < 0 || x >= FrameWidth()) RaiseGIFError(FailureKind::GIFBadPixelCoordinates);
   return PixelRow(y)[x];
 }
 

@@ -95,11 +95,11 @@ class DataSource {
       const auto n = static_cast<int>(std::min<std::int64_t>(count, BytesLeft()));
       std::memcpy(buffer, base_ + position_, static_cast<std::size_t>(n));
       position_ += n;
-      if (n < count) RaiseGIFError(gifmsg::sPrematureEnd);
+      if (n < count) RaiseGIFError(FailureKind::GIFPrematureEnd);
       return;
     }
     while (count > 0) {
-      if (!Available() && !Fill()) RaiseGIFError(gifmsg::sPrematureEnd);
+      if (!Available() && !Fill()) RaiseGIFError(FailureKind::GIFPrematureEnd);
       const auto n = static_cast<int>(std::min<std::int64_t>(count, chunkStart_ + chunkLength_ - position_));
       std::memcpy(buffer, chunk_ + (position_ - chunkStart_), static_cast<std::size_t>(n));
       position_ += n;
@@ -260,7 +260,7 @@ class Decoder {
   void EnterExact();
   void Push(int pixel) {
     // Only a chain of entries that loops can fill the stack.
-    if (stackTop_ == kStackSize) RaiseGIFError(gifmsg::sCircularTableEntry);
+    if (stackTop_ == kStackSize) RaiseGIFError(FailureKind::GIFCircularTableEntry);
     ws_.Stack[static_cast<std::size_t>(stackTop_++)] = static_cast<std::uint8_t>(pixel);
   }
   int ExactString(int code);
@@ -504,7 +504,7 @@ int Decoder::ExactString(int code) {
   }
   while (code >= clearCode_) {
     Push(ws_.Suffix[static_cast<std::size_t>(code)]);
-    if (ws_.Prefix[static_cast<std::size_t>(code)] == code) RaiseGIFError(gifmsg::sCircularTableEntry);
+    if (ws_.Prefix[static_cast<std::size_t>(code)] == code) RaiseGIFError(FailureKind::GIFCircularTableEntry);
     code = ws_.Prefix[static_cast<std::size_t>(code)];
   }
   firstPixel_ = ws_.Suffix[static_cast<std::size_t>(code)];
@@ -556,7 +556,7 @@ void TLZWDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int h
   try {
     std::uint8_t minCodeSize = 0;
     if (source.ReadByte(minCodeSize)) {
-      if (minCodeSize > kMaxMinCodeSize) RaiseGIFError(gifmsg::sInvalidData);
+      if (minCodeSize > kMaxMinCodeSize) RaiseGIFError(FailureKind::GIFInvalidData);
       decoder.Start(minCodeSize);
       started = true;
       decoder.FillFrame();

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "gif/model/GIFException.h"
-#include "gif/render/RenderMessages.h"
+#include "gif/model/GIFMessages.h"
 #include "toolkit/Messages.h"
 
 namespace pixolo {
@@ -31,9 +31,9 @@ std::uint8_t* TDIBReader::RowPointer(int row) {
 TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format, int width, int height, HPALETTE palette)
     : TDIB(bitmap, format), sourcePalette_(std::move(palette)), dibWidth_(width), dibHeight_(height) {
   if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit)
-    RaiseGIFError(gifmsg::sUnsupportedPixelFormat);
+    RaiseGIFError(FailureKind::GIFUnsupportedPixelFormat);
   // Negative sizes are refused too: rows would be addressed outside the memory.
-  if (width <= 0 || height <= 0) RaiseGIFError(gifmsg::sInvalidDimensions);
+  if (width <= 0 || height <= 0) RaiseGIFError(FailureKind::GIFInvalidDimensions);
 }
 
 TDIBWriter::~TDIBWriter() {
@@ -85,15 +85,16 @@ void TDIBWriter::AllocateDIB() {
   try {
     fresh->Recreate(dibWidth_, dibHeight_, DIBFormat(), std::move(table));
   } catch (const EOutOfMemory&) {
-    throw EOutOfMemory(gifmsg::sDIBAllocationFailed);
+    throw EOutOfMemory(FailureKind::GIFDIBAllocationFailed, gifmsg::sDIBAllocationFailed);
   }
   pixels_ = std::move(fresh);
 }
 
 std::uint8_t* TDIBWriter::RowPointer(int row) {
   EnsureDIB();
-  if (pixels_ == nullptr) RaiseGIFError(gifmsg::sNoDIB);
-  if (row < 0 || row >= dibHeight_) throw EInvalidGraphicOperation(msg::SScanLine);
+  if (pixels_ == nullptr) RaiseGIFError(FailureKind::GIFNoDIB);
+  if (row < 0 || row >= dibHeight_)
+    throw EInvalidGraphicOperation(FailureKind::ScanLineRange, msg::SScanLine);
   return pixels_->ScanLine(row);
 }
 

@@ -80,7 +80,7 @@ void TGIFEncoder::EmitClear() {
 
 int TGIFEncoder::TakePixel() {
   const int pixel = PixelData[ReadPosition++];
-  if (pixel >= ColourLimit) RaiseGIFError(gifmsg::sColorNotInTable);
+  if (pixel >= ColourLimit) RaiseGIFError(FailureKind::GIFColorNotInTable);
   return pixel;
 }
 

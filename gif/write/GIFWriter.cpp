@@ -8,15 +8,15 @@
 namespace pixolo {
 
 std::int64_t TGIFStream::Read(void*, std::int64_t) {
-  throw Exception(gifmsg::sInvalidStreamOperation);
+  throw Exception(FailureKind::GIFInvalidStreamOperation, gifmsg::sInvalidStreamOperation);
 }
 
 std::int64_t TGIFStream::Write(const void*, std::int64_t) {
-  throw Exception(gifmsg::sInvalidStreamOperation);
+  throw Exception(FailureKind::GIFInvalidStreamOperation, gifmsg::sInvalidStreamOperation);
 }
 
 std::int64_t TGIFStream::Seek(std::int64_t, TSeekOrigin) {
-  throw Exception(gifmsg::sInvalidStreamOperation);
+  throw Exception(FailureKind::GIFInvalidStreamOperation, gifmsg::sInvalidStreamOperation);
 }
 
 std::int64_t TGIFWriter::Write(const void* buffer, std::int64_t count) {

@@ -82,7 +82,7 @@ TEST(ColorMap, BitsAndGrowth) {
     f.Local().AppendColor(0);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Color table overflow");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFColorTableOverflow);
   }
   EXPECT_EQ(f.Local().EntryCount(), 256);
 }
@@ -125,7 +125,7 @@ TEST(ColorMap, ColorAtOutsideTheTable) {
     empty.Local().ColorAt(0);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Color table is empty");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFColorTableEmpty);
   }
   EXPECT_EQ(empty.Warnings, (std::vector<std::string>{"Invalid color index"}));
 }

@@ -11,6 +11,7 @@
 
 #include "gif/model/GIFException.h"
 #include "gif/model/LZWDecoder.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/gif/ReferenceDecoder.h"
 #include "toolkit/Streams.h"
 
@@ -20,12 +21,18 @@ struct Outcome {
   std::vector<std::uint8_t> Pixels;
   std::vector<std::string> Warnings;
   std::int64_t Position = 0;
-  std::string Failure;
+  std::optional<FailureKind> Failure;
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  out << "position " << o.Position << ", failure '" << o.Failure << "', warnings";
+  out << "position " << o.Position << ", failure ";
+  if (o.Failure) {
+    PrintTo(*o.Failure, &out);
+  } else {
+    out << "none";
+  }
+  out << ", warnings";
   for (const auto& w : o.Warnings) out << " '" << w << "'";
   out << ", " << o.Pixels.size() << " pixels";
   return out;
@@ -43,7 +50,7 @@ Outcome Decode(std::span<const std::uint8_t> data, int width, int height, bool i
     TLZWDecoder::Decode(stream, o.Pixels.empty() ? nullptr : o.Pixels.data(), width, height, interlaced, fill,
                         [&](const char* m) { o.Warnings.emplace_back(m); });
   } catch (const GIFException& e) {
-    o.Failure = e.Message();
+    o.Failure = e.Kind();
   }
   o.Position = stream.Position();
   return o;
@@ -57,7 +64,7 @@ inline Outcome DecodeReference(std::span<const std::uint8_t> data, int width, in
   try {
     decoder.Decode(o.Pixels, width, height, interlaced, fill);
   } catch (const GIFException& e) {
-    o.Failure = e.Message();
+    o.Failure = e.Kind();
   }
   o.Position = stream.Position();
   return o;

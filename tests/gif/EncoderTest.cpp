@@ -102,7 +102,7 @@ TEST(GIFWriter, CutsSubBlocks) {
     writer.Read(&b, 1);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Invalid stream operation");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFInvalidStreamOperation);
   }
   EXPECT_THROW(writer.Seek(0, TSeekOrigin::soBeginning), Exception);
 }
@@ -214,7 +214,7 @@ TEST(Encoders, ColourOutsideTheTableFails) {
       }
       FAIL();
     } catch (const GIFException& e) {
-      EXPECT_EQ(e.Message(), "Color not in color table");
+      EXPECT_EQ(e.Kind(), FailureKind::GIFColorNotInTable);
     }
     EXPECT_GT(out.Size(), 1);  // what was written before stays
   }
@@ -252,8 +252,8 @@ TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
     GiflibPicture layout{1 + static_cast<int>(random() % 90), 1 + static_cast<int>(random() % 70), 64, 2, {}};
     layout.LoopCount = static_cast<int>(random() % 3);
     for (int i = 0; i < 3; ++i) {
-      GiflibFrame f{0, 0, layout.Width, layout.Height, random() % 2 == 0, random() % 2 == 0 ? 16 : 0,
-                    5, 1, 3,          {}};
+      GiflibFrame f{0, 0, layout.Width, layout.Height, random() % 2 == 0, random() % 2 == 0 ? 16 : 0, 5, 1,
+                    3, {}};
       f.Pixels =
           CartoonPixels(f.Width, f.Height, static_cast<unsigned>(random()), f.LocalColors > 0 ? 16 : 64);
       layout.Frames.push_back(std::move(f));
@@ -261,7 +261,7 @@ TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
     const Bytes original = EncodeWithGiflib(layout);
     for (const TGIFEncoderKind kind : {ekLZW, ekRunLength}) {
       Loaded loaded = Load(original);
-      ASSERT_EQ(loaded.Failure, "");
+      ASSERT_EQ(loaded.Failure, NoFailure);
       loaded.Image->EncoderKind = kind;
       TMemoryStream out;
       loaded.Image->SaveToStream(out);
@@ -269,7 +269,7 @@ TEST(SavingPictures, RoundTripThroughThisLibraryAndGiflib) {
       const auto byGiflib = DecodeWithGiflib(saved.data(), saved.size());
       ASSERT_TRUE(byGiflib.has_value()) << round;
       const Loaded again = Load(saved);
-      ASSERT_EQ(again.Failure, "");
+      ASSERT_EQ(again.Failure, NoFailure);
       EXPECT_TRUE(again.Warnings.empty());
       ASSERT_EQ(again.Frames(), loaded.Frames());
       for (int i = 0; i < again.Frames(); ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gif/GIFImage.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GIFBytes.h"
 
 namespace pixolo::test {
@@ -20,14 +21,14 @@ struct Frame {
     Image.FrameList().Append(std::move(frame));
   }
 
-  // Reads the blocks with the frame's extension run; the failure's text, if any.
-  std::string Read(const Bytes& data, std::int64_t* position = nullptr) {
+  // Reads the blocks with the frame's extension run; the failure's kind, if any.
+  std::optional<FailureKind> Read(const Bytes& data, std::int64_t* position = nullptr) {
     TCustomMemoryStream stream(data);
-    std::string failure;
+    std::optional<FailureKind> failure;
     try {
       Sub->ExtensionBlocks().LoadFromStream(stream, Sub);
     } catch (const GIFException& e) {
-      failure = e.Message();
+      failure = e.Kind();
     }
     if (position != nullptr) *position = stream.Position();
     return failure;
@@ -82,7 +83,7 @@ TEST(Extensions, EachKindIsReadAndWrittenBackByteForByte) {
   };
   for (const Case& c : cases) {
     Frame f;
-    ASSERT_EQ(f.Read(c.Block), "") << c.Name;
+    ASSERT_EQ(f.Read(c.Block), NoFailure) << c.Name;
     ASSERT_EQ(f.Sub->ExtensionBlocks().ItemCount(), 1) << c.Name;
     EXPECT_EQ(Saved(f.Sub->ExtensionBlocks()), c.Block) << c.Name;
     EXPECT_EQ(f.Sub->ExtensionBlocks().ExtensionAt(0)->RequiredVersion(), Version89a);
@@ -101,7 +102,7 @@ TEST(Extensions, KindsAreRecognisedByLabelAndSignature) {
   Append(blocks, Application(12, "NETSCAPE2.0x", {3, 1, 2, 0, 0}));
   blocks.push_back(0x2C);
   std::int64_t position = 0;
-  ASSERT_EQ(f.Read(blocks, &position), "");
+  ASSERT_EQ(f.Read(blocks, &position), NoFailure);
   EXPECT_EQ(position, static_cast<std::int64_t>(blocks.size()) - 1);  // stands on the image separator
   ASSERT_EQ(f.Sub->ExtensionBlocks().ItemCount(), 7);
   EXPECT_NE(f.At<TGIFGraphicControlExtension>(0), nullptr);
@@ -123,25 +124,25 @@ TEST(Extensions, ReadingFailures) {
   struct Case {
     const char* Name;
     Bytes Block;
-    const char* Message;
+    FailureKind Kind;
   };
   std::vector<Case> cases{
-      {"label no class reads", {0x21, 0x02, 0x00}, "Unknown extension type"},
-      {"stream ends after the label of an application block", {0x21, 0xFF}, "Unknown extension type"},
+      {"label no class reads", {0x21, 0x02, 0x00}, FailureKind::GIFUnknownExtension},
+      {"stream ends after the label of an application block", {0x21, 0xFF}, FailureKind::GIFUnknownExtension},
       {"looping sub-block too short for its count", Application(11, "NETSCAPE2.0", {2, 1, 5, 0}),
-       "Invalid GIF data"},
+       FailureKind::GIFInvalidData},
       {"looping sub-block too short for its buffer size", Application(11, "NETSCAPE2.0", {4, 2, 1, 2, 3, 0}),
-       "Invalid GIF data"},
-      {"comment sub-block cut short", {0x21, 0xFE, 0x05, 'a', 'b'}, "Premature end of data"},
-      {"plain text record cut short", {0x21, 0x01, 0x0C, 1, 2}, "Premature end of data"},
+       FailureKind::GIFInvalidData},
+      {"comment sub-block cut short", {0x21, 0xFE, 0x05, 'a', 'b'}, FailureKind::GIFPrematureEnd},
+      {"plain text record cut short", {0x21, 0x01, 0x0C, 1, 2}, FailureKind::GIFPrematureEnd},
   };
   for (int size = 0; size < 10; ++size)
     cases.push_back({"application block size below 10",
                      {0x21, 0xFF, static_cast<std::uint8_t>(size), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                     "Unsupported Application Extension block size"});
+                     FailureKind::GIFBadAppBlockSize});
   for (const Case& c : cases) {
     Frame f;
-    EXPECT_EQ(f.Read(c.Block), c.Message) << c.Name;
+    EXPECT_EQ(f.Read(c.Block), c.Kind) << c.Name;
     EXPECT_EQ(f.Sub->ExtensionBlocks().ItemCount(), 0) << c.Name;
   }
 }
@@ -155,7 +156,7 @@ TEST(Extensions, HeadIsChecked) {
     comment.LoadFromStream(first);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Invalid extension introducer");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFBadExtensionIntroducer);
   }
   const Bytes wrongLabel{0x21, 0xF9, 0};
   TCustomMemoryStream second(wrongLabel);
@@ -163,7 +164,7 @@ TEST(Extensions, HeadIsChecked) {
     comment.LoadFromStream(second);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Internal error: Extension Instance does not match Extension Label");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFExtensionLabelMismatch);
   }
 }
 
@@ -176,14 +177,14 @@ TEST(Extensions, LinesAsSubBlocks) {
   EXPECT_EQ(saved[2], 255);
   EXPECT_EQ(saved[2 + 256], 45);
   EXPECT_EQ(saved[2 + 256 + 46], 1);  // the empty line writes nothing
-  ASSERT_EQ(f.Read(saved), "");
+  ASSERT_EQ(f.Read(saved), NoFailure);
   EXPECT_EQ(f.At<TGIFCommentExtension>(0)->Lines(),
             (TGIFLines{std::string(255, 'x'), std::string(45, 'x'), "y"}));
 
   TGIFCommentExtension empty(f.Sub);
   EXPECT_EQ(Saved(empty), (Bytes{0x21, 0xFE, 0x00}));
   Frame zero;
-  ASSERT_EQ(zero.Read({0x21, 0xFE, 0x04, 'a', 'b', 0, 'c', 0}), "");
+  ASSERT_EQ(zero.Read({0x21, 0xFE, 0x04, 'a', 'b', 0, 'c', 0}), NoFailure);
   EXPECT_EQ(zero.At<TGIFCommentExtension>(0)->Lines(), (TGIFLines{"ab"}));
 }
 
@@ -193,7 +194,7 @@ TEST(Extensions, LoopingValues) {
   // an unknown identifier's bytes are skipped.
   ASSERT_EQ(
       f.Read(Application(11, "NETSCAPE2.0", {3, 1, 4, 0, 3, 9, 6, 0, 4, 7, 1, 2, 3, 5, 2, 1, 0, 0, 1, 0})),
-      "");
+      NoFailure);
   TGIFAppExtNSLoop* loop = f.At<TGIFAppExtNSLoop>(0);
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->LoopCount(), 6);
@@ -241,12 +242,12 @@ TEST(Extensions, GraphicControlAccessors) {
 
 TEST(Extensions, GraphicControlReading) {
   Frame transparent;
-  ASSERT_EQ(transparent.Read(GraphicControl(0x01, 10, 3)), "");
+  ASSERT_EQ(transparent.Read(GraphicControl(0x01, 10, 3)), NoFailure);
   EXPECT_TRUE(transparent.Sub->IsTransparent());
   // Cut after 3 bytes: they replace the start of the record, a warning, no failure,
   // and the frame's transparency stays as it was though bit 0 arrived set.
   Frame cut;
-  ASSERT_EQ(cut.Read({0x21, 0xF9, 0x04, 0x01, 0x0A}), "");
+  ASSERT_EQ(cut.Read({0x21, 0xF9, 0x04, 0x01, 0x0A}), NoFailure);
   ASSERT_EQ(cut.Sub->ExtensionBlocks().ItemCount(), 1);
   EXPECT_EQ(cut.At<TGIFGraphicControlExtension>(0)->Record(), (TGIFGraphicControlRecord{4, 1, 10, 0, 0, 0}));
   EXPECT_FALSE(cut.Sub->IsTransparent());

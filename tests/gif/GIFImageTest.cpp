@@ -71,7 +71,7 @@ TEST(GIFImage, TruncatedStreamFailsAndRewinds) {
   Bytes data = SmallGIF();
   data.resize(data.size() - 9);  // cut inside the image descriptor
   const Loaded l = Load(data);
-  EXPECT_EQ(l.Failure, "Premature end of data");
+  EXPECT_EQ(l.Failure, FailureKind::GIFPrematureEnd);
   EXPECT_EQ(l.Position, 0);
   EXPECT_EQ(l.Progress.back().Stage, TProgressStage::psEnding);
   EXPECT_EQ(l.Progress.back().Percent, 0);
@@ -85,13 +85,13 @@ TEST(GIFImage, SizeCannotShrinkBelowItsFrames) {
     l.Image->SetWidth(1);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Image width too small for contained frames");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFWidthTooSmall);
   }
   try {
     l.Image->SetHeight(1);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Image height too small for contained frames");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFHeightTooSmall);
   }
   EXPECT_EQ(l.Image->Width(), 2);
   EXPECT_EQ(changes, 0);
@@ -129,7 +129,7 @@ TEST(GIFImage, PaletteFromTheTables) {
     none.Image->GetPalette();
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "No global or local color table defined");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFNoColorTable);
   }
   PaletteDisplayAs paletteDisplay(true);
   EXPECT_EQ(Load(neither).Image->GetPalette()->Count(), 216);
@@ -197,7 +197,7 @@ TEST(GIFImage, AddFrame) {
     image.AddFrame(nullptr);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Object type not supported for operation");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFUnsupportedObject);
   }
 }
 

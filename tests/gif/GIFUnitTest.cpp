@@ -62,7 +62,7 @@ TEST(GIFUnit, PicturesLoadGIFFilesThroughTheClass) {
     picture.LoadFromFile(bad.Path());
     FAIL();
   } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), "Invalid GIF signature");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFBadSignature);
   }
   EXPECT_EQ(picture.Graphic(), gif);  // the old picture stays
 }

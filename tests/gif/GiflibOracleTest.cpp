@@ -58,7 +58,7 @@ TEST(GiflibOracle, SameIndexesAsGiflibOnGeneratedPictures) {
     const auto expected = DecodeWithGiflib(file.data(), file.size());
     ASSERT_TRUE(expected.has_value());
     const Loaded l = Load(file);
-    ASSERT_EQ(l.Failure, "") << "round " << round;
+    ASSERT_EQ(l.Failure, NoFailure) << "round " << round;
     EXPECT_TRUE(l.Warnings.empty()) << "round " << round;
     // A looping block makes a frame of its own only when it is not followed by an image.
     ASSERT_EQ(l.Frames(), static_cast<int>(expected->size())) << "round " << round;
@@ -103,14 +103,14 @@ TEST(Truncation, EveryPrefixLoadsOrFailsWithAReaderMessage) {
   file.pop_back();
   Append(file, {0x21, 0xFE, 0x03, 'e', 'n', 'd', 0x00});  // a comment after the last image
   file.push_back(0x3B);
-  const std::set<std::string> failures{"Premature end of data", "Invalid GIF signature",
-                                       "Unknown extension type"};
+  const std::set<FailureKind> failures{FailureKind::GIFPrematureEnd, FailureKind::GIFBadSignature,
+                                       FailureKind::GIFUnknownExtension};
   const std::set<std::string> warnings{"Premature end of data", "Decoder bit buffer under-run"};
   for (std::size_t size = 0; size <= file.size(); ++size) {
     const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
     const Loaded l = Load(cut);
-    if (!l.Failure.empty()) {
-      EXPECT_TRUE(failures.count(l.Failure)) << size << ": " << l.Failure;
+    if (l.Failure) {
+      EXPECT_TRUE(failures.count(*l.Failure)) << size << ": " << testing::PrintToString(*l.Failure);
       EXPECT_EQ(l.Position, 0);
     }
     for (const auto& w : l.Warnings) EXPECT_TRUE(warnings.count(w)) << size << ": " << w;

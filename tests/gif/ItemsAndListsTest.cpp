@@ -19,6 +19,51 @@ class ProbeItem : public TGIFItem {
   int& deaths_;
 };
 
+// The texts users see are fixed; code and the other tests compare kinds, so
+// this table is where each kind is held to its text.
+TEST(GIFFailures, EachKindRaisesItsFixedText) {
+  const std::pair<FailureKind, const char*> cases[] = {
+      {FailureKind::GIFPrematureEnd, "Premature end of data"},
+      {FailureKind::GIFBadSignature, "Invalid GIF signature"},
+      {FailureKind::GIFUnknownBlockType, "Unknown GIF block type"},
+      {FailureKind::GIFBadExtensionIntroducer, "Invalid extension introducer"},
+      {FailureKind::GIFUnknownExtension, "Unknown extension type"},
+      {FailureKind::GIFBadTrailer, "Invalid Image trailer"},
+      {FailureKind::GIFBitBufferUnderrun, "Decoder bit buffer under-run"},
+      {FailureKind::GIFCircularTableEntry, "Circular decoder table entry"},
+      {FailureKind::GIFExtensionLabelMismatch,
+       "Internal error: Extension Instance does not match Extension Label"},
+      {FailureKind::GIFBadAppBlockSize, "Unsupported Application Extension block size"},
+      {FailureKind::GIFInvalidData, "Invalid GIF data"},
+      {FailureKind::GIFUnsupportedVersion, "Unsupported GIF version"},
+      {FailureKind::GIFColorNotInTable, "Color not in color table"},
+      {FailureKind::GIFInvalidStreamOperation, "Invalid stream operation"},
+      {FailureKind::GIFInvalidColorIndex, "Invalid color index"},
+      {FailureKind::GIFColorTableOverflow, "Color table overflow"},
+      {FailureKind::GIFColorTableEmpty, "Color table is empty"},
+      {FailureKind::GIFBadPixelCoordinates, "Invalid pixel coordinates"},
+      {FailureKind::GIFImageEmpty, "Image is empty"},
+      {FailureKind::GIFWidthTooSmall, "Image width too small for contained frames"},
+      {FailureKind::GIFHeightTooSmall, "Image height too small for contained frames"},
+      {FailureKind::GIFNoColorTable, "No global or local color table defined"},
+      {FailureKind::GIFUnsupportedObject, "Object type not supported for operation"},
+      {FailureKind::GIFClipboardStoreFailed, "Failed to store GIF on clipboard"},
+      {FailureKind::GIFUnsupportedPixelFormat, "Unsupported PixelFormat"},
+      {FailureKind::GIFInvalidDimensions, "Invalid image dimensions"},
+      {FailureKind::GIFDIBAllocationFailed, "Failed to allocate memory for GIF DIB"},
+      {FailureKind::GIFNoDIB, "Image has no DIB"},
+  };
+  for (const auto& [kind, text] : cases) {
+    try {
+      RaiseGIFError(kind);
+    } catch (const GIFException& e) {
+      EXPECT_EQ(e.Kind(), kind) << text;
+      EXPECT_EQ(e.Message(), text);
+    }
+  }
+  EXPECT_EQ(GIFFailureMessage(FailureKind::OutOfMemory), nullptr);  // not a GIF text
+}
+
 TEST(ReadExact, ShortReadFails) {
   const Bytes data{1, 2, 3, 4, 5};
   TCustomMemoryStream stream(data);
@@ -27,7 +72,7 @@ TEST(ReadExact, ShortReadFails) {
     ReadExact(stream, buffer.data(), 6);
     FAIL() << "no failure";
   } catch (const EInvalidGraphic& e) {  // a GIFException is an EInvalidGraphic
-    EXPECT_EQ(e.Message(), "Premature end of data");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFPrematureEnd);
   }
   stream.SetPosition(0);
   EXPECT_NO_THROW(ReadExact(stream, buffer.data(), 5));

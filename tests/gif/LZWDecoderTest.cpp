@@ -123,7 +123,7 @@ TEST(LZWDecoder, ShortOrCutDataWarnsAsItShould) {
     const Outcome o = Decode(c.Data, 4, 2);
     EXPECT_EQ(o.Warnings, c.Warnings) << c.Name;
     EXPECT_EQ(o.Position, c.Position) << c.Name;
-    EXPECT_EQ(o.Failure, "") << c.Name;
+    EXPECT_EQ(o.Failure, NoFailure) << c.Name;
     EXPECT_EQ(o, DecodeReference(c.Data, 4, 2)) << c.Name;
   }
 }
@@ -188,7 +188,7 @@ TEST(LZWDecoder, DamagedTablesFail) {
     for (auto [code, grows] : c.Codes) packer.Put(code, grows);
     const Bytes data = ImageData(c.MinCodeSize, packer.Finish());
     const Outcome o = Decode(data, 64, 1);
-    EXPECT_EQ(o.Failure, gifmsg::sCircularTableEntry) << c.Name;
+    EXPECT_EQ(o.Failure, FailureKind::GIFCircularTableEntry) << c.Name;
     EXPECT_EQ(o, DecodeReference(data, 64, 1)) << c.Name;
   }
 }
@@ -197,12 +197,12 @@ TEST(LZWDecoder, MinimumCodeSizeAboveElevenIsRefused) {
   for (const int m : {12, 13, 255}) {
     const Bytes data{static_cast<std::uint8_t>(m), 0x01, 0xFF, 0x00};
     const Outcome o = Decode(data, 2, 2, false, 5);
-    EXPECT_EQ(o.Failure, gifmsg::sInvalidData) << m;
+    EXPECT_EQ(o.Failure, FailureKind::GIFInvalidData) << m;
     EXPECT_EQ(o.Pixels, (Bytes{5, 5, 5, 5})) << m;
   }
   // 11 is the largest size the tables hold.
   const Outcome o = Decode(LiteralImageData(11, {1, 2}), 2, 1);
-  EXPECT_EQ(o.Failure, "");
+  EXPECT_EQ(o.Failure, NoFailure);
   EXPECT_EQ(o.Pixels, (Bytes{1, 2}));
 }
 

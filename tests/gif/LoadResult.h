@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gif/GIFImage.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GIFBytes.h"
 
 namespace pixolo::test {
@@ -21,7 +22,7 @@ struct Loaded {
   std::vector<std::string> Warnings;
   std::vector<std::string> Senders;  // class of each warning's sender
   std::vector<ProgressReport> Progress;
-  std::string Failure;
+  std::optional<FailureKind> Failure;
   std::int64_t Position = 0;
 
   int Frames() const { return Image->FrameList().ItemCount(); }
@@ -44,7 +45,7 @@ Loaded Load(const Bytes& data, std::int64_t startAt = 0) {
   try {
     out.Image->LoadFromStream(stream);
   } catch (const GIFException& e) {
-    out.Failure = e.Message();
+    out.Failure = e.Kind();
   }
   out.Position = stream.Position();
   return out;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,28 +29,25 @@ class ReferenceDecoder {
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
     std::uint8_t m = 0;
     if (s_.Read(&m, 1) != 1) return;
-    if (m > 11) RaiseGIFError(gifmsg::sInvalidData);
+    if (m > 11) RaiseGIFError(FailureKind::GIFInvalidData);
     minCodeSize_ = m;
     codeWidth_ = m + 1;
     clearCode_ = 1 << m;
     endCode_ = clearCode_ + 1;
     widthLimit_ = 2 * clearCode_;
     nextFree_ = clearCode_ + 2;
-    std::string failure;
-    bool failed = false;
+    std::optional<FailureKind> failure;
     try {
       Fill(pixels, width, height, interlaced);
     } catch (const GIFException& e) {
-      failed = true;
-      failure = e.Message();
+      failure = e.Kind();
     }
     try {
       (void)NextPixel();
     } catch (const GIFException& e) {
-      failed = true;
-      failure = e.Message();
+      failure = e.Kind();
     }
-    if (failed) RaiseGIFError(failure);
+    if (failure) RaiseGIFError(*failure);
   }
 
  private:
@@ -122,7 +120,7 @@ class ReferenceDecoder {
   }
 
   void Push(int v) {
-    if (top_ == static_cast<int>(stack_.size())) RaiseGIFError(gifmsg::sCircularTableEntry);
+    if (top_ == static_cast<int>(stack_.size())) RaiseGIFError(FailureKind::GIFCircularTableEntry);
     stack_[static_cast<std::size_t>(top_++)] = v;
   }
 
@@ -160,7 +158,7 @@ class ReferenceDecoder {
     }
     while (code >= clearCode_) {
       Push(suffix_[static_cast<std::size_t>(code)]);
-      if (prefix_[static_cast<std::size_t>(code)] == code) RaiseGIFError(gifmsg::sCircularTableEntry);
+      if (prefix_[static_cast<std::size_t>(code)] == code) RaiseGIFError(FailureKind::GIFCircularTableEntry);
       code = prefix_[static_cast<std::size_t>(code)];
     }
     firstPixel_ = suffix_[static_cast<std::size_t>(code)];

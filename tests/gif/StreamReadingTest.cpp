@@ -15,7 +15,7 @@ TEST(Header, SignatureRules) {
   struct Case {
     const char* Name;
     Bytes Data;
-    const char* Failure;
+    std::optional<FailureKind> Failure;
   };
   Bytes prefixed{'x', 'y', 'z', '!'};
   Append(prefixed, SmallGIF());
@@ -25,18 +25,18 @@ TEST(Header, SignatureRules) {
   oddVersion[3] = '9', oddVersion[4] = '0', oddVersion[5] = 'z';
   Bytes thirteen = Bytes{'J', 'U', 'N', 'K', 'J', 'U', 'N', 'K', 0, 0, 0, 0, 0};
   const std::vector<Case> cases{
-      {"4 bytes of anything in front", prefixed, ""},
-      {"lower case signature", lower, ""},
-      {"unknown version", oddVersion, ""},
-      {"5 bytes", Bytes{'G', 'I', 'F', '8', '9'}, "Premature end of data"},
-      {"no signature at 0 or 4", thirteen, "Invalid GIF signature"},
+      {"4 bytes of anything in front", prefixed, NoFailure},
+      {"lower case signature", lower, NoFailure},
+      {"unknown version", oddVersion, NoFailure},
+      {"5 bytes", Bytes{'G', 'I', 'F', '8', '9'}, FailureKind::GIFPrematureEnd},
+      {"no signature at 0 or 4", thirteen, FailureKind::GIFBadSignature},
       {"stream ends in the screen descriptor", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1},
-       "Premature end of data"},
+       FailureKind::GIFPrematureEnd},
   };
   for (const Case& c : cases) {
     const Loaded l = Load(c.Data);
     EXPECT_EQ(l.Failure, c.Failure) << c.Name;
-    if (*c.Failure == '\0') {
+    if (!c.Failure) {
       ASSERT_EQ(l.Frames(), 1) << c.Name;
       EXPECT_EQ(Bytes(l.Frame(0).Pixels(), l.Frame(0).Pixels() + 4), (Bytes{0, 1, 2, 3})) << c.Name;
       EXPECT_TRUE(l.Warnings.empty()) << c.Name;
@@ -53,7 +53,7 @@ TEST(Header, ScreenDescriptorIsKeptAsRead) {
   Append(data, ColorTable(8));
   data.push_back(0x3B);
   const Loaded l = Load(data);
-  ASSERT_EQ(l.Failure, "");
+  ASSERT_EQ(l.Failure, NoFailure);
   const TGIFHeader& h = l.Image->Header();
   EXPECT_EQ(h.Descriptor(), (TGIFScreenDescriptor{0x40, 0x01, 0xC8, 0x00, 0xDA, 9, 49}));
   EXPECT_EQ(l.Image->Width(), 320);
@@ -65,7 +65,7 @@ TEST(Header, ScreenDescriptorIsKeptAsRead) {
 
   Bytes cut = Header(1, 1, 0x82);
   Append(cut, ColorTable(7));  // 8 announced
-  EXPECT_EQ(Load(cut).Failure, "Premature end of data");
+  EXPECT_EQ(Load(cut).Failure, FailureKind::GIFPrematureEnd);
 }
 
 TEST(BlockLoop, WhatTheBytesBetweenBlocksMean) {
@@ -93,7 +93,7 @@ TEST(BlockLoop, WhatTheBytesBetweenBlocksMean) {
   };
   for (const Case& c : cases) {
     const Loaded l = Load(c.Data);
-    EXPECT_EQ(l.Failure, "") << c.Name;
+    EXPECT_EQ(l.Failure, NoFailure) << c.Name;
     EXPECT_EQ(l.Frames(), c.Frames) << c.Name;
     EXPECT_EQ(l.Warnings, c.Warnings) << c.Name;
   }
@@ -110,7 +110,7 @@ TEST(BlockLoop, ExtensionRunStopsAtOtherBytes) {
   Bytes gap = GraphicControl(0x01, 5, 2);
   gap.push_back(0x00);
   const Loaded l = Load(SmallGIF(gap));
-  ASSERT_EQ(l.Failure, "");
+  ASSERT_EQ(l.Failure, NoFailure);
   EXPECT_EQ(l.Warnings, Strings{"Invalid extension introducer"});
   EXPECT_EQ(l.Senders, Strings{"TGIFExtensionList"});
   ASSERT_EQ(l.Frames(), 2);
@@ -127,7 +127,7 @@ TEST(BlockLoop, ExtensionRunStopsAtOtherBytes) {
   Append(data, LiteralImageData(2, {3, 3, 3, 3}));
   data.push_back(0x3B);
   const Loaded odd = Load(data);
-  ASSERT_EQ(odd.Failure, "");
+  ASSERT_EQ(odd.Failure, NoFailure);
   EXPECT_EQ(odd.Warnings, Strings{"Invalid extension introducer"});
   ASSERT_EQ(odd.Frames(), 1);
   EXPECT_EQ(odd.Frame(0).SeparatorByte(), 0x42);
@@ -141,7 +141,7 @@ TEST(FrameReading, ZeroSizeTakesTheLogicalScreen) {
   Append(data, LiteralImageData(2, {1}));
   data.push_back(0x3B);
   const Loaded l = Load(data);
-  ASSERT_EQ(l.Failure, "");
+  ASSERT_EQ(l.Failure, NoFailure);
   EXPECT_EQ(l.Frame(0).FrameWidth(), 320);
   EXPECT_EQ(l.Frame(0).FrameHeight(), 200);
   EXPECT_EQ(l.Frame(0).PixelsSize(), 64000);
@@ -158,7 +158,7 @@ TEST(FrameReading, LocalTableInterlaceAndTransparency) {
   Append(data, LiteralImageData(2, {0, 0, 0, 1, 1}));  // row 0 and two pixels of row 2
   data.push_back(0x3B);
   const Loaded l = Load(data);
-  ASSERT_EQ(l.Failure, "");
+  ASSERT_EQ(l.Failure, NoFailure);
   const TGIFSubImage& f = l.Frame(0);
   EXPECT_TRUE(f.IsInterlaced());
   EXPECT_TRUE(f.IsTransparent());
@@ -215,7 +215,7 @@ TEST(HeaderWriting, VersionAndFlags) {
     empty.Header().SaveToStream(out);
     FAIL();
   } catch (const GIFException& e) {
-    EXPECT_EQ(e.Message(), "Unsupported GIF version");
+    EXPECT_EQ(e.Kind(), FailureKind::GIFUnsupportedVersion);
   }
 }
 
@@ -223,7 +223,7 @@ TEST(Loading, FailureRewindsAndKeepsWhatWasRead) {
   Bytes data = SmallGIF({}, {});
   Append(data, {0x21, 0x02, 0x00});  // a block no class reads
   const Loaded l = Load(data, 0);
-  EXPECT_EQ(l.Failure, "Unknown extension type");
+  EXPECT_EQ(l.Failure, FailureKind::GIFUnknownExtension);
   EXPECT_EQ(l.Position, 0);
   EXPECT_EQ(l.Frames(), 1);  // the frame read before the failure stays
   ASSERT_FALSE(l.Progress.empty());

@@ -65,21 +65,22 @@ TEST(SubImage, PixelAccess) {
       frame.PixelAt(x, y);
       ADD_FAILURE() << x << "," << y;
     } catch (const GIFException& e) {
-      EXPECT_EQ(e.Message(), "Invalid pixel coordinates");
+      EXPECT_EQ(e.Kind(), FailureKind::GIFBadPixelCoordinates);
     }
   }
   struct Case {
     int Width, Height;
-    const char* Message;
+    FailureKind Kind;
   };
-  for (const Case c : {Case{0, 5, "Image is empty"}, Case{5, 0, "Invalid pixel coordinates"}}) {
+  for (const Case c :
+       {Case{0, 5, FailureKind::GIFImageEmpty}, Case{5, 0, FailureKind::GIFBadPixelCoordinates}}) {
     TGIFSubImage& other = p.AddFrame();
     other.ApplyBounds(0, 0, c.Width, c.Height);
     try {
       other.PixelRow(0);
       ADD_FAILURE() << c.Width << "x" << c.Height;
     } catch (const GIFException& e) {
-      EXPECT_EQ(e.Message(), c.Message);
+      EXPECT_EQ(e.Kind(), c.Kind);
     }
   }
   frame.ApplyBounds(0, 0, 5, 5);

@@ -13,6 +13,7 @@
 #include "gif/render/MaskedStretchBlt.h"
 #include "gif/render/RenderMessages.h"
 #include "gif/render/TransparencyMask.h"
+#include "tests/gif/FailurePrinting.h"
 #include "tests/painter/GifFixtures.h"
 #include "toolkit/Canvas.h"
 
@@ -185,28 +186,41 @@ std::string FailureOf(const std::function<void()>& action) {
   return "no failure";
 }
 
+// The kind of the failure action raises; a failure of another class than
+// Failure counts as none of the expected kinds.
+template <class Failure>
+std::optional<FailureKind> KindOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.Kind();
+  } catch (const Exception& other) {
+    ADD_FAILURE() << "other class: " << other.Message();
+    return FailureKind::Unspecified;
+  }
+  return std::nullopt;
+}
+
 TEST(DIBWriter, Failures) {
   TBitmap target;
-  EXPECT_EQ(FailureOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf32bit, 1, 1, nullptr); }),
-            "Unsupported PixelFormat");
-  EXPECT_EQ(FailureOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf1bit, 1, 1, nullptr); }),
-            "Unsupported PixelFormat");
-  EXPECT_EQ(FailureOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf8bit, 0, 1, nullptr); }),
-            "Invalid image dimensions");
-  EXPECT_EQ(FailureOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf24bit, 1, 0, nullptr); }),
-            "Invalid image dimensions");
+  EXPECT_EQ(KindOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf32bit, 1, 1, nullptr); }),
+            FailureKind::GIFUnsupportedPixelFormat);
+  EXPECT_EQ(KindOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf1bit, 1, 1, nullptr); }),
+            FailureKind::GIFUnsupportedPixelFormat);
+  EXPECT_EQ(KindOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf8bit, 0, 1, nullptr); }),
+            FailureKind::GIFInvalidDimensions);
+  EXPECT_EQ(KindOf<GIFException>([&] { TDIBWriter(target, TPixelFormat::pf24bit, 1, 0, nullptr); }),
+            FailureKind::GIFInvalidDimensions);
   TDIBWriter writer(target, TPixelFormat::pf8bit, 4, 2, nullptr);
   EXPECT_FALSE(writer.HasPixelMemory());  // nothing allocated before the first row
   for (int row : {-1, 2, 100})
-    EXPECT_EQ(FailureOf<EInvalidGraphicOperation>([&] { writer.RowPointer(row); }),
-              "Bereichsüberschreitung bei Zeilenindex");
+    EXPECT_EQ(KindOf<EInvalidGraphicOperation>([&] { writer.RowPointer(row); }), FailureKind::ScanLineRange);
   EXPECT_TRUE(writer.HasPixelMemory());
 
   const std::int64_t saved = TBitmap::MaxPixelBytes();
   TBitmap::SetMaxPixelBytes(1000);
   TDIBWriter tooLarge(target, TPixelFormat::pf24bit, 100, 100, nullptr);
-  EXPECT_EQ(FailureOf<EOutOfMemory>([&] { tooLarge.RowPointer(0); }),
-            "Failed to allocate memory for GIF DIB");
+  EXPECT_EQ(KindOf<EOutOfMemory>([&] { tooLarge.RowPointer(0); }), FailureKind::GIFDIBAllocationFailed);
   TBitmap::SetMaxPixelBytes(saved);
 }
 
@@ -244,8 +258,7 @@ TEST(DIBReader, ConvertsAndAnswersRows) {
   TDIBReader reader(bitmap, TPixelFormat::pf24bit);
   EXPECT_EQ(bitmap.StorageFormat(), TPixelFormat::pf24bit);
   EXPECT_EQ(reader.RowPointer(1)[3], 7);  // blue of pixel 1
-  EXPECT_EQ(FailureOf<EInvalidGraphicOperation>([&] { reader.RowPointer(2); }),
-            "Bereichsüberschreitung bei Zeilenindex");
+  EXPECT_EQ(KindOf<EInvalidGraphicOperation>([&] { reader.RowPointer(2); }), FailureKind::ScanLineRange);
 }
 
 TEST(CheckGDIResult, PassesHandlesAndExplainsMissingOnes) {
@@ -321,8 +334,7 @@ TEST(FrameBitmap, OtherFailuresPassOnAfterTheEndingReport) {
     records.push_back({sender, stage, percent, redraw, message});
   };
   TGIFSubImage* frame = gif->FrameList().FrameAt(0);
-  EXPECT_EQ(FailureOf<GIFException>([&] { frame->RenderedBitmap(); }),
-            "No global or local color table defined");
+  EXPECT_EQ(KindOf<GIFException>([&] { frame->RenderedBitmap(); }), FailureKind::GIFNoColorTable);
   EXPECT_FALSE(frame->HasFrameBitmap());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records.back().stage, TProgressStage::psEnding);

@@ -11,7 +11,7 @@
 namespace pixolo {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::BuildBmp;
 using test::Bytes;
 using test::Colors;
@@ -33,7 +33,7 @@ const std::vector<std::array<std::uint8_t, 3>> kFourColours{{0, 0, 0}, {255, 0, 
 
 TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   // 1 bit: 10 pixels 1010000001, bottom row first.
-  BmpSpec mono = Layout(10, 2, 1);
+  BmpLayout mono = Layout(10, 2, 1);
   mono.colorsUsed = 2;
   mono.table = {{255, 0, 0}, {0, 0, 255}};
   mono.pixels = {0xA0, 0x40, 0, 0, 0xFF, 0xC0, 0, 0};
@@ -44,7 +44,7 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   EXPECT_EQ(test::Row(*bitmap, 1),
             (std::vector<TColor>{kBlue, kRed, kBlue, kRed, kRed, kRed, kRed, kRed, kRed, kBlue}));
 
-  BmpSpec four = Layout(3, 1, 4);
+  BmpLayout four = Layout(3, 1, 4);
   four.colorsUsed = 4;
   four.table = kFourColours;
   four.pixels = {0x12, 0x30, 0, 0};
@@ -53,7 +53,7 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
   EXPECT_EQ(Colors(*bitmap), (std::vector<TColor>{kRed, kGreen, kBlue}));
 
   // Core header: 3-byte table entries, as many as the depth allows.
-  BmpSpec core = Layout(2, 1, 8);
+  BmpLayout core = Layout(2, 1, 8);
   core.headerSize = 12;
   core.table.assign(256, {0, 0, 0});
   core.table[7] = {128, 128, 128};
@@ -65,14 +65,14 @@ TEST(BmpRead, PaletteFilesKeepTheirDepthAndTable) {
 
 TEST(BmpRead, DirectFormatsAndRowOrder) {
   // 24 bits top-down: the first stored row is the top one.
-  BmpSpec top = Layout(1, -2, 24);
+  BmpLayout top = Layout(1, -2, 24);
   top.pixels = {0, 0, 255, 0, 255, 0, 0, 0};
   EXPECT_EQ(Colors(*Load(BuildBmp(top))), (std::vector<TColor>{kRed, kBlue}));
   top.height = 2;
   EXPECT_EQ(Colors(*Load(BuildBmp(top))), (std::vector<TColor>{kBlue, kRed}));
 
   // 32 bits: the fourth byte is not alpha to us; X reads back as 0xFF.
-  BmpSpec x = Layout(1, 1, 32);
+  BmpLayout x = Layout(1, 1, 32);
   x.pixels = {0, 255, 0, 0};
   auto bitmap = Load(BuildBmp(x));
   EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf32bit);
@@ -123,7 +123,7 @@ TEST(BmpRead, BitFieldsPickTheFormat) {
        RGB(0xC0, 0, 0xFF)},
   };
   for (const auto& c : cases) {
-    BmpSpec layout = Layout(1, 1, c.bits, c.compression);
+    BmpLayout layout = Layout(1, 1, c.bits, c.compression);
     layout.headerSize = c.headerSize;
     layout.masks = c.masks;
     layout.pixels = c.pixel;
@@ -134,7 +134,7 @@ TEST(BmpRead, BitFieldsPickTheFormat) {
 }
 
 TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
-  BmpSpec layout = Layout(6, 3, 8, 1);
+  BmpLayout layout = Layout(6, 3, 8, 1);
   layout.colorsUsed = 4;
   layout.table = kFourColours;
   layout.pixels = {
@@ -151,7 +151,7 @@ TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
 
 TEST(BmpRead, RleRunsMayCoverTheRowPadding) {
   // 3 pixels wide, rows of 4 bytes: a run of 4 fills the padding too, as ImageMagick writes.
-  BmpSpec layout = Layout(3, 1, 8, 1);
+  BmpLayout layout = Layout(3, 1, 8, 1);
   layout.colorsUsed = 4;
   layout.table = kFourColours;
   layout.pixels = {4, 2, 0, 1};
@@ -159,7 +159,7 @@ TEST(BmpRead, RleRunsMayCoverTheRowPadding) {
 }
 
 TEST(BmpRead, Rle4AlternatesNibbles) {
-  BmpSpec layout = Layout(7, 1, 4, 2);
+  BmpLayout layout = Layout(7, 1, 4, 2);
   layout.colorsUsed = 4;
   layout.table = kFourColours;
   layout.pixels = {
@@ -210,21 +210,21 @@ struct BadCase {
   enum { Invalid, Read, Memory } error;
 };
 
-BmpSpec Good() {
-  BmpSpec layout = Layout(2, 2, 24);
+BmpLayout Good() {
+  BmpLayout layout = Layout(2, 2, 24);
   layout.pixels = Bytes(16, 0x55);
   return layout;
 }
 
 Bytes Rle8(Bytes data, int width = 4, int height = 2) {
-  BmpSpec layout = Layout(width, height, 8, 1);
+  BmpLayout layout = Layout(width, height, 8, 1);
   layout.colorsUsed = 4;
   layout.table = kFourColours;
   layout.pixels = std::move(data);
   return BuildBmp(layout);
 }
 
-Bytes With(BmpSpec layout, const std::function<void(BmpSpec&)>& change) {
+Bytes With(BmpLayout layout, const std::function<void(BmpLayout&)>& change) {
   change(layout);
   return BuildBmp(layout);
 }
@@ -253,22 +253,22 @@ TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {
          return f;
        },
        BadCase::Invalid},
-      {"zero width", [] { return With(Good(), [](BmpSpec& s) { s.width = 0; }); }, BadCase::Invalid},
-      {"zero height", [] { return With(Good(), [](BmpSpec& s) { s.height = 0; }); }, BadCase::Invalid},
-      {"negative width", [] { return With(Good(), [](BmpSpec& s) { s.width = -2; }); }, BadCase::Invalid},
-      {"height INT_MIN", [] { return With(Good(), [](BmpSpec& s) { s.height = INT32_MIN; }); },
+      {"zero width", [] { return With(Good(), [](BmpLayout& s) { s.width = 0; }); }, BadCase::Invalid},
+      {"zero height", [] { return With(Good(), [](BmpLayout& s) { s.height = 0; }); }, BadCase::Invalid},
+      {"negative width", [] { return With(Good(), [](BmpLayout& s) { s.width = -2; }); }, BadCase::Invalid},
+      {"height INT_MIN", [] { return With(Good(), [](BmpLayout& s) { s.height = INT32_MIN; }); },
        BadCase::Invalid},
-      {"huge", [] { return With(Good(), [](BmpSpec& s) { s.width = s.height = 1 << 20; }); },
+      {"huge", [] { return With(Good(), [](BmpLayout& s) { s.width = s.height = 1 << 20; }); },
        BadCase::Memory},
-      {"2 bits", [] { return With(Good(), [](BmpSpec& s) { s.bits = 2; }); }, BadCase::Invalid},
-      {"JPEG inside", [] { return With(Good(), [](BmpSpec& s) { s.compression = 4; }); }, BadCase::Invalid},
-      {"RLE8 at 24 bits", [] { return With(Good(), [](BmpSpec& s) { s.compression = 1; }); },
+      {"2 bits", [] { return With(Good(), [](BmpLayout& s) { s.bits = 2; }); }, BadCase::Invalid},
+      {"JPEG inside", [] { return With(Good(), [](BmpLayout& s) { s.compression = 4; }); }, BadCase::Invalid},
+      {"RLE8 at 24 bits", [] { return With(Good(), [](BmpLayout& s) { s.compression = 1; }); },
        BadCase::Invalid},
-      {"fields at 24 bits", [] { return With(Good(), [](BmpSpec& s) { s.compression = 3; }); },
+      {"fields at 24 bits", [] { return With(Good(), [](BmpLayout& s) { s.compression = 3; }); },
        BadCase::Invalid},
       {"300 colours",
        [] {
-         return With(Good(), [](BmpSpec& s) {
+         return With(Good(), [](BmpLayout& s) {
            s.bits = 8;
            s.colorsUsed = 300;
          });
@@ -276,7 +276,7 @@ TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {
        BadCase::Invalid},
       {"table past the end",
        [] {
-         return With(Good(), [](BmpSpec& s) {
+         return With(Good(), [](BmpLayout& s) {
            s.bits = 8;
            s.colorsUsed = 200;
          });
@@ -289,9 +289,9 @@ TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {
          return f;
        },
        BadCase::Invalid},
-      {"pixel offset past the end", [] { return With(Good(), [](BmpSpec& s) { s.pixelOffset = 5000; }); },
+      {"pixel offset past the end", [] { return With(Good(), [](BmpLayout& s) { s.pixelOffset = 5000; }); },
        BadCase::Invalid},
-      {"pixel offset in the header", [] { return With(Good(), [](BmpSpec& s) { s.pixelOffset = 20; }); },
+      {"pixel offset in the header", [] { return With(Good(), [](BmpLayout& s) { s.pixelOffset = 20; }); },
        BadCase::Invalid},
       {"RLE run past the padded row",
        [] {
@@ -339,7 +339,7 @@ TEST(BmpRead, BadInputRaisesAndLeavesTheBitmapAlone) {
       ADD_FAILURE() << c.name << ": no error";
     } catch (const EInvalidGraphic& e) {
       EXPECT_EQ(c.error, BadCase::Invalid) << c.name;
-      EXPECT_EQ(e.Message(), "Bitmap ist ungültig.");
+      EXPECT_EQ(e.Kind(), FailureKind::InvalidBitmap);
     } catch (const EReadError&) {
       EXPECT_EQ(c.error, BadCase::Read) << c.name;
     } catch (const EOutOfMemory&) {

@@ -20,7 +20,7 @@ inline void Put32(Bytes& b, std::uint32_t v) {
   Put16(b, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   std::uint32_t headerSize = 40;  // 12 core, 40 info, 108 V4, 124 V5
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative: top-down
@@ -34,9 +34,9 @@ struct BmpSpec {
 };
 
 // The fields every fixture sets; the rest are assigned where a case needs them.
-inline BmpSpec Layout(std::int32_t width, std::int32_t height, std::uint16_t bits,
+inline BmpLayout Layout(std::int32_t width, std::int32_t height, std::uint16_t bits,
                     std::uint32_t compression = 0) {
-  BmpSpec layout;
+  BmpLayout layout;
   layout.width = width;
   layout.height = height;
   layout.bits = bits;
@@ -44,7 +44,7 @@ inline BmpSpec Layout(std::int32_t width, std::int32_t height, std::uint16_t bit
   return layout;
 }
 
-inline Bytes BuildBmp(const BmpSpec& s) {
+inline Bytes BuildBmp(const BmpLayout& s) {
   Bytes info;
   Put32(info, s.headerSize);
   if (s.headerSize == 12) {

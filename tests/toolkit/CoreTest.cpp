@@ -82,6 +82,37 @@ TEST(Streams, FileStreamErrorsCarryTheGermanText) {
 
 class TNotAGraphic : public TPersistent {};
 
+// Callers tell failures apart by kind; the kind must survive the trip to
+// another thread (Clone, Rethrow) as the message does.
+TEST(Exceptions, CarryTheirKindBesideTheMessage) {
+  const EOutOfMemory memory;
+  EXPECT_EQ(memory.Kind(), FailureKind::OutOfMemory);
+  EXPECT_EQ(memory.Message(), "Zu wenig Arbeitsspeicher.");
+  EXPECT_EQ(EAbort().Kind(), FailureKind::Aborted);
+  EXPECT_EQ(Exception("plain").Kind(), FailureKind::Unspecified);
+
+  TBitmap bitmap;
+  TNotAGraphic other;
+  try {
+    bitmap.Assign(&other);
+    FAIL() << "assigned";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::AssignFailed);
+    const std::unique_ptr<Exception> copy = e.Clone();
+    try {
+      copy->Rethrow();
+    } catch (const EConvertError& again) {
+      EXPECT_EQ(again.Kind(), FailureKind::AssignFailed);
+      EXPECT_EQ(again.Message(), e.Message());
+    }
+  }
+  try {
+    TFileStream("/nonexistent/dir/file.bin", fmOpenRead);
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::FileOpen);
+  }
+}
+
 TEST(Assign, FailureNamesBothClassesWithTwoBlanks) {
   TBitmap bitmap;
   TNotAGraphic other;
@@ -128,6 +159,11 @@ TEST_F(PictureFiles, AFailedLoadKeepsTheOldPictureAndPassesTheError) {
   EXPECT_THROW(picture.LoadFromFile(Path("bad.bmp")), Exception);
   EXPECT_EQ(test::MessageOf<EInvalidGraphic>([&] { picture.LoadFromFile(Path("picture.xyz")); }),
             "Unbekannte Bilddateierweiterung (.xyz)");
+  try {
+    picture.LoadFromFile(Path("picture.xyz"));
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Kind(), FailureKind::UnknownExtension);
+  }
   EXPECT_EQ(test::MessageOf<EFOpenError>([&] { picture.LoadFromFile(Path("missing.bmp")); }),
             "Datei " + Path("missing.bmp") + " kann nicht geöffnet werden");
   EXPECT_EQ(picture.Graphic(), before);
