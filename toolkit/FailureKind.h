@@ -37,6 +37,7 @@ enum class FailureKind : std::uint8_t {
   FileOpen,
   FileCreate,
   JPEGError,
+  JPEGTooManyScans,
 
   // Reading a GIF stream.
   GIFPrematureEnd,

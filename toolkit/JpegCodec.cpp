@@ -53,7 +53,7 @@ void InstallErrorManager(ErrorManager& manager) {
 }
 
 [[noreturn]] void RaiseJpegError(const ErrorManager& manager) {
-  if (manager.tooManyScans) throw EJPEG(msg::SJPEGTooManyScans);
+  if (manager.tooManyScans) throw EJPEG(FailureKind::JPEGTooManyScans, msg::SJPEGTooManyScans);
   // libjpeg has no temporary files: working memory past max_memory_to_use
   // (the picture's budget) fails as a missing backing store.
   const int code = manager.pub.msg_code;

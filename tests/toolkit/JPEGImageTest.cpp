@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <optional>
 
 // Only libjpeg's list of message codes, to name the numbers the errors carry.
 #include <jerror.h>
@@ -167,6 +168,17 @@ TEST(JPEGImage, ProgressiveFilesDecodeLikeTheirBaselineTwins) {
   }
 }
 
+// The kind of the failure f raises; nullopt when it raises none.
+template <class F>
+std::optional<FailureKind> KindOf(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Kind();
+  }
+  return std::nullopt;
+}
+
 TEST(JPEGImage, ScansPastTheLimitsFail) {
   const auto small = test::EncodeTestJpeg({.Progressive = true});
   const int scans = test::ScanCount(small);
@@ -175,21 +187,21 @@ TEST(JPEGImage, ScansPastTheLimitsFail) {
   // grey script refines coefficients 1 to 63, the costliest kind.
   const auto flat = test::EncodeTestJpeg({.Width = 1024, .Height = 1024, .Progressive = true, .Flat = true});
   const auto large = test::EncodeTestJpeg({.Width = 2048, .Height = 2048, .Progressive = true, .Flat = true});
-  const std::string tooMany = "JPEG-Bild hat zu viele Scans.";
+  const std::optional<FailureKind> loads;
+  const std::optional<FailureKind> tooMany = FailureKind::JPEGTooManyScans;
   const struct {
     const char* name;
     std::vector<std::uint8_t> file;
-    std::string failure;  // empty: loads
+    std::optional<FailureKind> failure;
   } cases[] = {
-      {"as many scans as allowed", test::RepeatScan(small, 2, kJpegMaxScans - scans), ""},
+      {"as many scans as allowed", test::RepeatScan(small, 2, kJpegMaxScans - scans), loads},
       {"one scan more", test::RepeatScan(small, 2, kJpegMaxScans - scans + 1), tooMany},
       {"scan bomb", test::RepeatScan(flat, 2, 20'000), tooMany},
       {"fewer scans, but each a full refinement pass", test::RepeatScan(large, 5, 900), tooMany},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }), c.failure.empty() ? "<no error>" : c.failure)
-        << c.name << ", " << c.file.size() << " bytes";
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(KindOf([&] { Load(c.file); }), c.failure) << c.name << ", " << c.file.size() << " bytes";
+  EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(cases[1].file); }), "JPEG-Bild hat zu viele Scans.");
 }
 
 // The process's peak resident memory so far.
