@@ -5,7 +5,17 @@ Small GIFs from ImageMagick and gifsicle, and hand-built ones for the odd
 corners of the format: extension kinds, interlacing, transparency, deferred
 clears, a signature behind 4 bytes, zero-sized frames. The LZW decoder seeds
 are the image data of those GIFs behind the 4 bytes that choose the frame.
-Run from the repository root; needs convert and gifsicle.
+BMPs of every kind the reader knows (ImageMagick and hand-built), JPEGs from
+cjpeg and jpegtran (baseline, grey, progressive, arithmetic, restarts,
+non-interleaved scans) and ImageMagick (CMYK).
+
+Each corpus also keeps small hostile files named "hostile-*": tiny files that
+declare huge pictures, or that repeat a cheap block or scan thousands of
+times. They are smaller than the ones that found the faults (a few thousand
+repeats instead of hundreds of thousands), so that fuzzing around them stays
+fast, but take the same paths.
+
+Run from the repository root; needs convert, gifsicle, cjpeg and jpegtran.
 """
 import os
 import struct
@@ -15,6 +25,8 @@ import tempfile
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 GIF_DIR = os.path.join(ROOT, "gif_load_fuzzer")
 LZW_DIR = os.path.join(ROOT, "lzw_decoder_fuzzer")
+BMP_DIR = os.path.join(ROOT, "bmp_load_fuzzer")
+JPEG_DIR = os.path.join(ROOT, "jpeg_load_fuzzer")
 
 
 def header(w, h, flags=0, bg=0, aspect=0, sig=b"GIF89a"):
@@ -97,6 +109,135 @@ def hand_made():
                            blocks(2, pack([(4, False), (0, False), (7, True), (1, True), (6, True), (5, False)], 2)) + b";")
 
 
+def hostile_gifs():
+    one_pixel = descriptor(0, 0, 1, 1) + literals(1, [1])
+    netscape = app(b"NETSCAPE2.0", b"\x03\x01\x00\x00\x00")
+    yield "hostile-zero-screen-animated", header(0, 0, 0x80) + table(2) + netscape + (gce(0x04, 2, 0) + one_pixel) * 2 + b";"
+    yield "hostile-empty-comments", header(1, 1, 0x80) + table(2) + b"\x21\xfe\x00" * 2000 + one_pixel + b";"
+    yield "hostile-control-blocks", header(1, 1, 0x80) + table(2) + gce(0x04, 1, 0) * 1500 + one_pixel + b";"
+    # 65535 x 32768 pixels declared, no image data after the code size.
+    yield "hostile-frame-without-data", header(1, 1, 0x80) + table(2) + descriptor(0, 0, 65535, 32768) + b"\x02"
+    yield "hostile-huge-screen-no-frames", header(32768, 32768, 0x80) + table(2) + b";"
+    yield "hostile-huge-screen-small-frames", header(32768, 32768, 0x80) + table(2) + (gce(0x08, 1, 0) + one_pixel) * 20 + b";"
+    yield "hostile-8k-screen-many-frames", (header(8192, 8192, 0x80) + table(2) + netscape +
+                                            (gce(0x04, 1, 0) + one_pixel) * 200 + b";")
+
+
+def bmp(width, height, bits, pixels, palette=b"", compression=0, masks=b""):
+    """A BMP with a 40-byte info header (bit-field masks, when given, follow it)."""
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels), 2835, 2835,
+                       len(palette) // 4, 0)
+    offset = 14 + len(info) + len(masks) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + masks + palette + pixels
+
+
+def quads(n):
+    return bytes(b for i in range(n) for b in (255 - i * 9 & 255, i * 5 & 255, i * 31 & 255, 0))
+
+
+def hand_made_bmps():
+    yield "top-down-24", bmp(3, -2, 24, bytes(range(9)) + b"\0" * 3 + bytes(range(40, 49)) + b"\0" * 3)
+    # RLE8: a run, an absolute run of 3 (padded to a word), end of line, a delta, end of bitmap.
+    yield "rle8", bmp(4, 4, 8, bytes([2, 1, 0, 3, 4, 5, 6, 0, 0, 0, 0, 2, 1, 1, 2, 7, 0, 1]), quads(8), 1)
+    # RLE4: runs alternate two indexes; absolute runs of 4-bit pairs.
+    yield "rle4", bmp(6, 3, 4, bytes([6, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 0, 1]), quads(16), 2)
+    yield "bitfields-10-10-10", bmp(2, 2, 32, struct.pack("<4I", 0x3FF00000, 0x000FFC00, 0x000003FF, 0xFFFFFFFF),
+                                    compression=3, masks=struct.pack("<3I", 0x3FF00000, 0x000FFC00, 0x000003FF))
+    yield "one-bit-odd-width", bmp(9, 2, 1, bytes([0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0]), quads(2))
+
+
+def hostile_bmps():
+    yield "hostile-huge-no-data", bmp(100000, 100000, 24, b"")
+    yield "hostile-huge-rle-end-at-once", bmp(30000, 30000, 8, bytes([0, 1]), quads(2), 1)
+
+
+def external_bmps(tmp):
+    def run(*args):
+        subprocess.run(args, check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ppm(os.path.join(tmp, "source.ppm"), 13, 7)
+    source = ["source.ppm"]
+    run("convert", *source, "BMP3:im-24.bmp")
+    run("convert", *source, "-colors", "200", "-type", "Palette", "-compress", "None", "BMP3:im-8.bmp")
+    run("convert", *source, "-colors", "12", "-type", "Palette", "BMP3:im-4.bmp")
+    run("convert", *source, "-monochrome", "BMP3:im-1.bmp")
+    run("convert", *source, "-colors", "200", "-type", "Palette", "-compress", "RLE", "BMP3:im-rle8.bmp")
+    run("convert", *source, "-define", "bmp:subtype=RGB565", "im-565.bmp")
+    run("convert", *source, "-define", "bmp:subtype=RGB555", "im-555.bmp")
+    run("convert", *source, "-alpha", "on", "-channel", "A", "-evaluate", "set", "50%", "BMP:im-argb-v5.bmp")
+    run("convert", *source, "BMP2:im-core.bmp")
+    return read_all(tmp, ".bmp")
+
+
+def scans(jpeg):
+    """(start, end) of each scan: its SOS marker through its entropy-coded data."""
+    out, pos = [], 2
+    while pos + 4 <= len(jpeg):
+        marker = jpeg[pos + 1]
+        if marker == 0xD9:
+            break
+        end = pos + 2 + struct.unpack(">H", jpeg[pos + 2:pos + 4])[0]
+        if marker == 0xDA:
+            while end + 1 < len(jpeg) and not (jpeg[end] == 0xFF and jpeg[end + 1] not in (0, *range(0xD0, 0xD8))):
+                end += 1
+            out.append((pos, end))
+        pos = end
+    return out
+
+
+def declare_size(jpeg, width, height):
+    pos = 2
+    while jpeg[pos + 1] not in (0xC0, 0xC1, 0xC2):
+        pos += 2 + struct.unpack(">H", jpeg[pos + 2:pos + 4])[0]
+    return jpeg[:pos + 5] + struct.pack(">HH", height, width) + jpeg[pos + 9:]
+
+
+def ppm(name, width, height, flat=False):
+    pixels = bytes(128 if flat else (x * 9 + y * 5 + c * 40 + (x * y) % 7) & 255
+                   for y in range(height) for x in range(width) for c in range(3))
+    with open(name, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height) + pixels)
+
+
+def external_jpegs(tmp):
+    def run(*args):
+        subprocess.run(args, check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ppm(os.path.join(tmp, "source.ppm"), 24, 16)
+    ppm(os.path.join(tmp, "flat.ppm"), 512, 512, flat=True)
+    with open(os.path.join(tmp, "one-component-a-scan.txt"), "w") as f:
+        f.write("0;\n1;\n2;\n")
+    for name, options in [("baseline", []), ("grey", ["-grayscale"]), ("444", ["-sample", "1x1"]),
+                          ("progressive", ["-progressive"]), ("arithmetic", ["-arithmetic"]),
+                          ("restarts", ["-restart", "1", "-quality", "30"]), ("optimized", ["-optimize", "-quality", "10"])]:
+        run("cjpeg", *options, "-outfile", "cj-%s.jpg" % name, "source.ppm")
+    run("jpegtran", "-scans", "one-component-a-scan.txt", "-outfile", "jt-non-interleaved.jpg", "cj-baseline.jpg")
+    run("jpegtran", "-progressive", "-arithmetic", "-outfile", "jt-progressive-arithmetic.jpg", "cj-baseline.jpg")
+    run("convert", "cj-baseline.jpg", "-colorspace", "CMYK", "im-cmyk.jpg")
+    run("cjpeg", "-grayscale", "-progressive", "-outfile", "flat-progressive.bin", "flat.ppm")
+    seeds = read_all(tmp, ".jpg")
+    with open(os.path.join(tmp, "cj-baseline.jpg"), "rb") as f:
+        baseline = f.read()
+    seeds.append(("cut-short", baseline[:len(baseline) * 2 // 3]))
+    with open(os.path.join(tmp, "cj-progressive.jpg"), "rb") as f:
+        progressive = f.read()
+    with open(os.path.join(tmp, "flat-progressive.bin"), "rb") as f:
+        flat = f.read()
+    # Thousands of copies of a scan of "end of band" runs: each a pass over every block.
+    start, end = scans(flat)[2]
+    seeds.append(("hostile-scan-bomb", flat[:end] + flat[start:end] * 1500 + flat[end:]))
+    # The first scan only, declaring 18900 pixels a side.
+    seeds.append(("hostile-huge-truncated-progressive", declare_size(progressive[:scans(progressive)[0][1]], 18900, 18900)))
+    return seeds
+
+
+def read_all(tmp, suffix):
+    seeds = []
+    for name in sorted(os.listdir(tmp)):
+        if name.endswith(suffix):
+            with open(os.path.join(tmp, name), "rb") as f:
+                seeds.append((name[:-len(suffix)], f.read()))
+    return seeds
+
+
 def external(tmp):
     def run(*args):
         subprocess.run(args, check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -107,9 +248,7 @@ def external(tmp):
     run("convert", "-size", "10x10", "xc:none", "-fill", "red", "-draw", "circle 5,5 5,2", "im-transparent.gif")
     run("gifsicle", "-O2", "--loopcount=3", "--comment", "seed", "im-anim.gif", "-o", "gs-optimized.gif")
     run("gifsicle", "--interlace", "--colors", "4", "im-gradient.gif", "-o", "gs-interlaced.gif")
-    for name in sorted(os.listdir(tmp)):
-        with open(os.path.join(tmp, name), "rb") as f:
-            yield name[:-4], f.read()
+    return read_all(tmp, ".gif")
 
 
 def image_data(gif):
@@ -134,14 +273,23 @@ def image_data(gif):
             pos += 1
 
 
+def write_all(directory, suffix, seeds):
+    os.makedirs(directory, exist_ok=True)
+    for name, data in seeds:
+        with open(os.path.join(directory, name + suffix), "wb") as f:
+            f.write(data)
+
+
 def main():
-    os.makedirs(GIF_DIR, exist_ok=True)
     os.makedirs(LZW_DIR, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        seeds = list(hand_made()) + list(external(tmp))
+        seeds = list(hand_made()) + external(tmp)
+    write_all(GIF_DIR, ".gif", seeds + list(hostile_gifs()))
+    with tempfile.TemporaryDirectory() as tmp:
+        write_all(BMP_DIR, ".bmp", list(hand_made_bmps()) + list(hostile_bmps()) + external_bmps(tmp))
+    with tempfile.TemporaryDirectory() as tmp:
+        write_all(JPEG_DIR, ".jpg", external_jpegs(tmp))
     for name, data in seeds:
-        with open(os.path.join(GIF_DIR, name + ".gif"), "wb") as f:
-            f.write(data)
         for i, (w, h, interlaced, data) in enumerate(image_data(data if data[:3].upper() == b"GIF" else data[4:])):
             choice = bytes([min(w, 255), min(h, 127) | (0x80 if interlaced else 0), 3, 2])
             with open(os.path.join(LZW_DIR, "%s-%d" % (name, i)), "wb") as f:

@@ -40,6 +40,7 @@ enum class FailureKind : std::uint8_t {
   FileOpen,
   FileCreate,
   JPEGError,
+  JPEGTooManyScans,
   UnknownProperty,
   InvalidPropertyValue,
   ClassNotFound,

@@ -35,6 +35,7 @@ constexpr int kFailed = -1;  // a step's result when libjpeg raised (the code is
 struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  bool tooManyScans;  // set by WatchScans before it jumps
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -48,10 +49,68 @@ void InstallErrorManager(ErrorManager& manager) {
   jpeg_std_error(&manager.pub);
   manager.pub.error_exit = ErrorExit;
   manager.pub.output_message = OutputMessage;
+  manager.tooManyScans = false;
 }
 
 [[noreturn]] void RaiseJpegError(const ErrorManager& manager) {
-  throw EJPEG(Format(msg::SJPEGError, manager.pub.msg_code));
+  if (manager.tooManyScans) throw EJPEG(FailureKind::JPEGTooManyScans, msg::SJPEGTooManyScans);
+  // libjpeg has no temporary files: working memory past max_memory_to_use
+  // (the picture's budget) fails as a missing backing store.
+  const int code = manager.pub.msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) throw EOutOfMemory();
+  throw EJPEG(Format(msg::SJPEGError, code));
+}
+
+// Scans are limited by number and by the work they add up to. A scan costs
+// the decoder a visit of every block of its components, and in each block a
+// test of every coefficient of its band (refinement scans test them all even
+// where the data says nothing). Measured on libjpeg-turbo 2.1, a block visit
+// costs about as much as 8 coefficient tests (5.5 ns against 0.6 ns).
+constexpr std::int64_t kBlockVisitWork = 8;
+constexpr int kCoefficientsPerBlock = 64;
+// libjpeg's own progressive script does about 3 passes' work (every
+// coefficient of every block 3 times over); 8 leave room for encoders that
+// refine further and keep the scans of a hostile file cheaper than decoding
+// a real picture of the size it declares. Pictures of up to about 460000
+// blocks (29 megapixels of grey) are limited only by the number of scans:
+// their work is at most kMinScanWork (about 0.2 s).
+constexpr std::int64_t kMaxScanPasses = 8;
+constexpr std::int64_t kMinScanWork = std::int64_t{1} << 28;
+
+std::int64_t BlocksOf(const jpeg_component_info& component) {
+  return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+std::int64_t ScanWork(const jpeg_decompress_struct& cinfo) {
+  std::int64_t blocks = 0;
+  for (int i = 0; i < cinfo.comps_in_scan; ++i) blocks += BlocksOf(*cinfo.cur_comp_info[i]);
+  return blocks * (kBlockVisitWork + cinfo.Se - cinfo.Ss + 1);
+}
+
+std::int64_t MaxScanWork(const jpeg_decompress_struct& cinfo) {
+  std::int64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) blocks += BlocksOf(cinfo.comp_info[i]);
+  return std::max(kMinScanWork, blocks * (kBlockVisitWork + kCoefficientsPerBlock) * kMaxScanPasses);
+}
+
+struct ScanWatch {
+  jpeg_progress_mgr pub;
+  int scansSeen;
+  std::int64_t work;
+};
+
+// libjpeg calls its progress monitor before it takes in each iMCU row or
+// marker, so a scan is weighed as soon as its header is read, before its
+// data costs anything.
+void WatchScans(j_common_ptr common) {
+  const auto& cinfo = *reinterpret_cast<j_decompress_ptr>(common);
+  auto& watch = *reinterpret_cast<ScanWatch*>(common->progress);
+  if (cinfo.input_scan_number == watch.scansSeen) return;
+  watch.scansSeen = cinfo.input_scan_number;
+  watch.work += ScanWork(cinfo);
+  if (watch.scansSeen <= kJpegMaxScans && watch.work <= MaxScanWork(cinfo)) return;
+  reinterpret_cast<ErrorManager*>(common->err)->tooManyScans = true;
+  ErrorExit(common);
 }
 
 // --- decoding --------------------------------------------------------------------------
@@ -59,6 +118,7 @@ void InstallErrorManager(ErrorManager& manager) {
 struct Decompressor {
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
+  ScanWatch scans{};
   bool created = false;
 
   Decompressor() = default;
@@ -69,13 +129,14 @@ struct Decompressor {
   }
 };
 
-int ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size, long memoryLimit) {
+int ReadHeader(Decompressor& d, const std::uint8_t* data, std::size_t size) {
   d.cinfo.err = &d.errors.pub;
   InstallErrorManager(d.errors);
   if (setjmp(d.errors.jump) != 0) return kFailed;
   d.created = true;  // jpeg_destroy copes with a half-made object
   jpeg_create_decompress(&d.cinfo);
-  d.cinfo.mem->max_memory_to_use = memoryLimit;
+  d.scans.pub.progress_monitor = WatchScans;
+  d.cinfo.progress = &d.scans.pub;
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.cinfo, TRUE);
   return 0;
@@ -128,11 +189,21 @@ HPALETTE QuantisedPalette(const jpeg_decompress_struct& cinfo) {
   return CreatePalette(entries);
 }
 
-void CheckBudget(std::int64_t width, std::int64_t height, int bits) {
-  if (width > INT32_MAX || height > INT32_MAX ||
-      TBitmap::PixelBytesFor(static_cast<int>(width), static_cast<int>(height), bits) >
-          TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
+// The bitmap and libjpeg's working memory share the pixel budget: the
+// bitmap's bytes are checked here, before anything is decoded, and libjpeg
+// gets the rest. Its large buffers (a progressive file's coefficients, the
+// whole picture for two-pass quantising) are sized from the declared
+// dimensions when decoding starts, so a small file that declares a huge
+// picture fails there and not after filling gigabytes.
+void LimitMemory(jpeg_decompress_struct& cinfo, int bits) {
+  const std::int64_t budget = TBitmap::MaxPixelBytes();
+  if (cinfo.image_width > INT32_MAX || cinfo.image_height > INT32_MAX) throw EOutOfMemory();
+  const std::int64_t bitmapBytes =
+      TBitmap::PixelBytesFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), bits);
+  if (bitmapBytes > budget) throw EOutOfMemory();
+  // 0 would mean no limit at all to libjpeg.
+  cinfo.mem->max_memory_to_use =
+      static_cast<long>(std::clamp<std::int64_t>(budget - bitmapBytes, 1, LONG_MAX));
 }
 
 // --- encoding --------------------------------------------------------------------------
@@ -187,10 +258,8 @@ int FinishCompress(Compressor& c) {
 
 void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitmap) {
   Decompressor d;
-  const long memoryLimit = static_cast<long>(std::min<std::int64_t>(TBitmap::MaxPixelBytes(), LONG_MAX));
-  if (ReadHeader(d, data.data(), data.size(), memoryLimit) != 0) RaiseJpegError(d.errors);
+  if (ReadHeader(d, data.data(), data.size()) != 0) RaiseJpegError(d.errors);
   jpeg_decompress_struct& cinfo = d.cinfo;
-  CheckBudget(cinfo.image_width, cinfo.image_height, eightBit ? 8 : 24);
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // libjpeg cannot turn CMYK into RGB, so such files come out as CMYK and are
@@ -203,6 +272,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, bool eightBit, TBitmap& bitm
     cinfo.quantize_colors = TRUE;
     cinfo.desired_number_of_colors = 256;
   }
+  LimitMemory(cinfo, quantise ? 8 : 24);
   if (StartDecompress(d) != 0) RaiseJpegError(d.errors);
 
   TBitmap fresh;

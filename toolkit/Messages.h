@@ -12,6 +12,7 @@ inline constexpr const char* SScanLine = "Bereichsüberschreitung bei Zeileninde
 inline constexpr const char* SOutOfResources = "Systemressourcen erschöpft.";
 inline constexpr const char* SUnknownClipboardFormat = "Format der Zwischenablage wird nicht unterstützt";
 inline constexpr const char* SJPEGError = "JPEG error #%d";
+inline constexpr const char* SJPEGTooManyScans = "JPEG-Bild hat zu viele Scans.";
 inline constexpr const char* SOutOfMemory = "Zu wenig Arbeitsspeicher.";
 inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig.";
 inline constexpr const char* SInvalidPNG = "PNG-Bild ist ungültig.";

@@ -84,6 +84,9 @@ class TQtCopyPrompter : public TCopyPrompter {
   bool ConfirmOverwrite(const std::string& target) override {
     return Ask(Format(txt::SConfirmOverwrite, target.c_str()));
   }
+  bool ConfirmReplaceReadOnly(const std::string& target) override {
+    return Ask(Format(txt::SConfirmReplaceReadOnly, target.c_str()));
+  }
   bool ConfirmCreateFolder(const std::string& folder) override {
     return Ask(Format(txt::SConfirmCreateFolder, folder.c_str()));
   }

@@ -99,9 +99,57 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+std::string WithoutTrailingDelimiters(std::string path) {
+  while (path.size() > 1 && path.back() == PathDelim) path.pop_back();
+  return path;
+}
+
+// Folders made for this copy. Unless the copy went through they are removed
+// again, deepest first and only while empty, so a copy that fails or is
+// cancelled leaves the disk as it found it.
+class TCreatedFolders {
+ public:
+  TCreatedFolders() = default;
+  TCreatedFolders(const TCreatedFolders&) = delete;
+  TCreatedFolders& operator=(const TCreatedFolders&) = delete;
+  ~TCreatedFolders() {
+    if (kept_) return;
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) ::rmdir(folder->c_str());
+  }
+  void Add(const std::string& folder) { folders_.push_back(folder); }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> folders_;
+  bool kept_ = false;
+};
+
+// Creates folder and the missing ones above it; 0 or the system's error number.
+int MakeFolders(const std::string& folder, TCreatedFolders& created) {
+  std::vector<std::string> missing;  // deepest first
+  for (std::string path = folder; !path.empty();) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) break;
+    if (errno != ENOENT) return errno;
+    missing.push_back(path);
+    const auto slash = path.find_last_of(PathDelim);
+    if (slash == std::string::npos) break;
+    path = WithoutTrailingDelimiters(path.substr(0, slash + 1));
+    if (path == std::string(1, PathDelim)) break;
+  }
+  for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+    if (::mkdir(path->c_str(), 0777) == 0) {
+      created.Add(*path);
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 // The folder the target goes into; asks to create it when it is missing.
 // Returns crCopied when the folder is there.
-TCopyResult EnsureFolder(const std::string& folder, TCopyPrompter& prompter) {
+TCopyResult EnsureFolder(const std::string& folder, TCopyPrompter& prompter, TCreatedFolders& created) {
   if (folder.empty()) return TCopyResult::crCopied;
   struct stat info {};
   if (::stat(folder.c_str(), &info) == 0) {
@@ -109,12 +157,62 @@ TCopyResult EnsureFolder(const std::string& folder, TCopyPrompter& prompter) {
     return Fail(prompter, txt::SCopyFolderError, folder, ENOTDIR);
   }
   if (errno != ENOENT) return Fail(prompter, txt::SCopyFolderError, folder, errno);
-  std::string shown = folder;
-  while (shown.size() > 1 && shown.back() == PathDelim) shown.pop_back();
+  const std::string shown = WithoutTrailingDelimiters(folder);
   if (!prompter.ConfirmCreateFolder(shown)) return TCopyResult::crDeclined;
-  std::error_code error;
-  std::filesystem::create_directories(shown, error);
-  if (error) return Fail(prompter, txt::SCopyFolderError, shown, error.value());
+  if (const int error = MakeFolders(shown, created); error != 0)
+    return Fail(prompter, txt::SCopyFolderError, shown, error);
+  return TCopyResult::crCopied;
+}
+
+// Read-only as a file manager sees it: this user may not write to the file
+// (replacing it would still work, since that needs only the folder), or no one
+// may, which the superuser's access check would not show.
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+         (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
+}
+
+// The file the copy writes, and what it replaces there.
+struct TTarget {
+  std::string Path;
+  // A replaced file keeps its permissions; a new one gets the source's.
+  bool KeepMode = false;
+  mode_t Mode = 0;
+};
+
+// Decides where the copy goes when a name is given that may already exist,
+// and asks before anything there is replaced. Returns crCopied to go on.
+// A symbolic link to a file is written through, as cp does, so the link
+// stays and the file it names gets the content. A dangling link is replaced
+// itself: writing through it would create a file wherever it happens to
+// point (cp refuses that too).
+TCopyResult ChooseTarget(const std::string& from, const struct stat& sourceInfo, const std::string& name,
+                         TCopyPrompter& prompter, TTarget& target) {
+  target.Path = name;
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT) return TCopyResult::crCopied;
+    return Fail(prompter, txt::SCopyWriteError, name, errno);
+  }
+  if (S_ISLNK(info.st_mode)) {
+    if (::stat(name.c_str(), &info) != 0) {
+      if (errno != ENOENT) return Fail(prompter, txt::SCopyWriteError, name, errno);
+      return prompter.ConfirmOverwrite(name) ? TCopyResult::crCopied : TCopyResult::crDeclined;
+    }
+    std::error_code error;
+    target.Path = std::filesystem::canonical(name, error).string();
+    if (error) return Fail(prompter, txt::SCopyWriteError, name, error.value());
+  }
+  if (info.st_dev == sourceInfo.st_dev && info.st_ino == sourceInfo.st_ino) {
+    prompter.ReportError(Format(txt::SCopyOntoItself, from.c_str()));
+    return TCopyResult::crFailed;
+  }
+  if (S_ISDIR(info.st_mode)) return Fail(prompter, txt::SCopyWriteError, name, EISDIR);
+  const bool confirmed =
+      IsReadOnly(target.Path, info) ? prompter.ConfirmReplaceReadOnly(name) : prompter.ConfirmOverwrite(name);
+  if (!confirmed) return TCopyResult::crDeclined;
+  target.KeepMode = S_ISREG(info.st_mode);
+  target.Mode = info.st_mode;
   return TCopyResult::crCopied;
 }
 
@@ -123,17 +221,13 @@ struct TCopyJob {
   const std::string& From;
   int Source;
   const struct stat& SourceInfo;
-  std::string Target;
-  std::string Folder;
-  // A replaced file keeps its permissions; a new one gets the source's.
-  bool KeepTargetMode;
-  mode_t TargetMode;
+  const TTarget& Target;
 };
 
 TCopyResult CopyContent(const TCopyJob& job, TCopyPrompter& prompter, const TCopyOptions& options) {
-  const std::string& target = job.Target;
+  const std::string& target = job.Target.Path;
   const struct stat& sourceInfo = job.SourceInfo;
-  std::string pattern = job.Folder + ".pixolo-copy-XXXXXX";
+  std::string pattern = ExtractFilePath(target) + ".pixolo-copy-XXXXXX";
   TFd temp(::mkostemp(pattern.data(), O_CLOEXEC));
   if (temp.Get() < 0) return Fail(prompter, txt::SCopyWriteError, target, errno);
   TTempFile tempFile(pattern);
@@ -155,7 +249,7 @@ TCopyResult CopyContent(const TCopyJob& job, TCopyPrompter& prompter, const TCop
     if (!progress.Step(done)) return TCopyResult::crCancelled;
   }
 
-  const mode_t mode = job.KeepTargetMode ? job.TargetMode : (sourceInfo.st_mode & 0777 & ~CurrentUmask());
+  const mode_t mode = job.Target.KeepMode ? job.Target.Mode : (sourceInfo.st_mode & 0777 & ~CurrentUmask());
   ::fchmod(temp.Get(), mode & 07777);
   const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
   ::futimens(temp.Get(), times);
@@ -211,25 +305,24 @@ TCopyResult ShellCopyFile(const std::string& from, const std::string& to, TCopyP
   }
   ::fcntl(source.Get(), F_SETFL, ::fcntl(source.Get(), F_GETFL) & ~O_NONBLOCK);
 
-  std::string target = to;
-  struct stat targetInfo {};
-  if (::stat(target.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode))
-    target = IncludeTrailingPathDelimiter(target) + ExtractFileName(from);
-  const std::string folder = ExtractFilePath(target);
-  if (const TCopyResult ready = EnsureFolder(folder, prompter); ready != TCopyResult::crCopied) return ready;
+  // A name ending in a separator, like an existing folder, is a folder the
+  // file goes into under its own name.
+  std::string name = to;
+  struct stat nameInfo {};
+  if (name.back() == PathDelim || (::stat(name.c_str(), &nameInfo) == 0 && S_ISDIR(nameInfo.st_mode)))
+    name = IncludeTrailingPathDelimiter(name) + ExtractFileName(from);
+  TCreatedFolders created;
+  if (const TCopyResult ready = EnsureFolder(ExtractFilePath(name), prompter, created);
+      ready != TCopyResult::crCopied)
+    return ready;
 
-  bool targetExists = false;
-  if (::stat(target.c_str(), &targetInfo) == 0) {
-    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
-      prompter.ReportError(Format(txt::SCopyOntoItself, from.c_str()));
-      return TCopyResult::crFailed;
-    }
-    if (S_ISDIR(targetInfo.st_mode)) return Fail(prompter, txt::SCopyWriteError, target, EISDIR);
-    if (!prompter.ConfirmOverwrite(target)) return TCopyResult::crDeclined;
-    targetExists = S_ISREG(targetInfo.st_mode);
-  }
-  const TCopyJob job{from, source.Get(), sourceInfo, target, folder, targetExists, targetInfo.st_mode};
-  return CopyContent(job, prompter, options);
+  TTarget target;
+  if (const TCopyResult chosen = ChooseTarget(from, sourceInfo, name, prompter, target);
+      chosen != TCopyResult::crCopied)
+    return chosen;
+  const TCopyResult result = CopyContent({from, source.Get(), sourceInfo, target}, prompter, options);
+  if (result == TCopyResult::crCopied) created.Keep();
+  return result;
 }
 
 }  // namespace pixolo

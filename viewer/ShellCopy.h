@@ -6,10 +6,14 @@
 //
 // The new content goes to a temporary file in the target's folder, which is
 // renamed over the target only when it is complete and on disk: a copy that
-// fails or is cancelled leaves the target as it was. A copy onto the source
-// itself (the same path, or another name of the same file) is refused before
-// anything is touched. A target that is an existing folder receives the file
-// under its own name.
+// fails or is cancelled leaves the target as it was, and removes the folders
+// it created. A copy onto the source itself (the same path, or another name
+// of the same file) is refused before anything is touched. A target that is
+// an existing folder, or a path ending in a separator, receives the file
+// under its own name. A read-only file is replaced only after its own
+// question. A symbolic link to a file is written through (the link stays, the
+// file it names gets the content); a dangling link is replaced after the
+// overwrite question.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,8 @@ class TCopyPrompter {
  public:
   virtual ~TCopyPrompter() = default;
   virtual bool ConfirmOverwrite(const std::string& target) = 0;
+  // Asked instead of ConfirmOverwrite when the file there is read-only.
+  virtual bool ConfirmReplaceReadOnly(const std::string& target) = 0;
   virtual bool ConfirmCreateFolder(const std::string& folder) = 0;
   // A complete German message.
   virtual void ReportError(const std::string& text) = 0;

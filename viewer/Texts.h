@@ -184,6 +184,8 @@ inline constexpr const char* SCopyProgress = "Kopiervorgang läuft...";
 inline constexpr const char* SCopyCancel = "Abbrechen";
 inline constexpr const char* SConfirmOverwrite =
     "Die Datei \"%s\" ist bereits vorhanden.\n\nSoll sie ersetzt werden?";
+inline constexpr const char* SConfirmReplaceReadOnly =
+    "Die Datei \"%s\" ist schreibgeschützt.\n\nSoll sie trotzdem ersetzt werden?";
 inline constexpr const char* SConfirmCreateFolder =
     "Der Ordner \"%s\" ist nicht vorhanden.\n\nSoll er erstellt werden?";
 inline constexpr const char* SCopyOntoItself =

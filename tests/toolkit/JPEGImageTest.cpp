@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
+#include <optional>
 
 // Only libjpeg's list of message codes, to name the numbers the errors carry.
 #include <jerror.h>
 
 #include "BitmapHelpers.h"
+#include "JpegFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/JPEGImage.h"
+#include "toolkit/JpegCodec.h"
 #include "toolkit/Picture.h"
 #include "toolkit/Streams.h"
 
@@ -150,6 +154,97 @@ TEST(JPEGImage, PixelBudgetApplies) {
   const auto file = BlocksFile();
   test::ScopedPixelBudget budget(32 * 3 * 16 - 1);
   EXPECT_THROW(Load(file), EOutOfMemory);
+}
+
+TEST(JPEGImage, ProgressiveFilesDecodeLikeTheirBaselineTwins) {
+  // Successive approximation restores every coefficient exactly, so once all
+  // scans are in, the pixels are those of the same picture coded in one scan.
+  for (const bool colour : {false, true}) {
+    const auto baseline = test::EncodeTestJpeg({.Width = 40, .Height = 24, .Colour = colour});
+    const auto progressive =
+        test::EncodeTestJpeg({.Width = 40, .Height = 24, .Progressive = true, .Colour = colour});
+    EXPECT_EQ(test::ScanCount(progressive), colour ? 10 : 6);
+    EXPECT_EQ(test::Colors(Load(progressive)->Bitmap()), test::Colors(Load(baseline)->Bitmap())) << colour;
+  }
+}
+
+// The kind of the failure f raises; nullopt when it raises none.
+template <class F>
+std::optional<FailureKind> KindOf(F&& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Kind();
+  }
+  return std::nullopt;
+}
+
+TEST(JPEGImage, ScansPastTheLimitsFail) {
+  const auto small = test::EncodeTestJpeg({.Progressive = true});
+  const int scans = test::ScanCount(small);
+  // Scans of "end of band" runs cost a few bytes each but a pass over every
+  // block: seconds of work without the limits. The last scan of libjpeg's
+  // grey script refines coefficients 1 to 63, the costliest kind.
+  const auto flat = test::EncodeTestJpeg({.Width = 1024, .Height = 1024, .Progressive = true, .Flat = true});
+  const auto large = test::EncodeTestJpeg({.Width = 2048, .Height = 2048, .Progressive = true, .Flat = true});
+  const std::optional<FailureKind> loads;
+  const std::optional<FailureKind> tooMany = FailureKind::JPEGTooManyScans;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::optional<FailureKind> failure;
+  } cases[] = {
+      {"as many scans as allowed", test::RepeatScan(small, 2, kJpegMaxScans - scans), loads},
+      {"one scan more", test::RepeatScan(small, 2, kJpegMaxScans - scans + 1), tooMany},
+      {"scan bomb", test::RepeatScan(flat, 2, 20'000), tooMany},
+      {"fewer scans, but each a full refinement pass", test::RepeatScan(large, 5, 900), tooMany},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KindOf([&] { Load(c.file); }), c.failure) << c.name << ", " << c.file.size() << " bytes";
+  EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(cases[1].file); }), "JPEG-Bild hat zu viele Scans.");
+}
+
+// The process's peak resident memory so far.
+std::int64_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return std::int64_t{usage.ru_maxrss} * 1024;
+}
+
+TEST(JPEGImage, BitmapAndLibjpegsBuffersShareThePixelBudget) {
+  // 512 x 512 grey: a 24-bit bitmap of 768 KiB; a progressive file also keeps
+  // every coefficient (512 KiB) until its last scan is in.
+  const auto baseline = test::EncodeTestJpeg({.Width = 512, .Height = 512});
+  const auto progressive = test::EncodeTestJpeg({.Width = 512, .Height = 512, .Progressive = true});
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& file;
+    std::int64_t budget;
+    bool loads;
+  } cases[] = {
+      {"baseline", baseline, 1 << 20, true},
+      {"progressive", progressive, 1 << 20, false},
+      {"progressive, room for both", progressive, 3 << 20, true},
+  };
+  for (const auto& c : cases) {
+    test::ScopedPixelBudget budget(c.budget);
+    if (c.loads) {
+      EXPECT_NO_THROW(Load(c.file)) << c.name;
+    } else {
+      EXPECT_THROW(Load(c.file), EOutOfMemory) << c.name;
+    }
+  }
+}
+
+TEST(JPEGImage, ATruncatedFileDeclaringAHugePictureFailsBeforeDecoding) {
+  // Its first scan only, declaring 18900 x 18900: the bitmap alone (1022 MiB)
+  // would just fit a budget of 1 GiB, the coefficients (681 MiB) do not.
+  const auto file = test::WithDeclaredSize(test::CutAfterScan(test::EncodeTestJpeg({.Progressive = true}), 0),
+                                           18900, 18900);
+  test::ScopedPixelBudget budget(std::int64_t{1} << 30);
+  const std::int64_t peakBefore = PeakResidentBytes();
+  EXPECT_THROW(Load(file), EOutOfMemory);
+  EXPECT_LT(PeakResidentBytes() - peakBefore, std::int64_t{64} << 20) << "nothing large was touched";
 }
 
 TEST(JPEGImage, ClipboardCarriesTheBitmap) {

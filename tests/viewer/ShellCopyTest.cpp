@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,100 @@ TEST(ShellCopy, ANewFileTakesTheSourcesModeAReplacedOneKeepsItsOwn) {
   };
   EXPECT_EQ(mode("new.bmp"), fs::perms::owner_all);
   EXPECT_EQ(mode("b.bmp"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Links and read-only files at the target: which question comes, and which
+// file gets the content when the answer is yes. A link to a file is written
+// through and stays a link; a dangling one is replaced itself.
+TEST(ShellCopy, LinksAndReadOnlyFilesAreAskedAboutAsTheyAre) {
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+  const auto linkTo = [readOnly](const char* file, bool locked) {
+    return [=](const TTestFolder& folder) {
+      const std::string real = folder.Write(file, "old");
+      if (locked) fs::permissions(real, readOnly);
+      fs::create_symlink(file, folder.File("b.bmp"));
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(const TTestFolder&)> make;
+    const char* question;
+    const char* written;  // the file that has "old" before and "new" after a yes
+    bool link;            // b.bmp is a link that stays one
+  } cases[] = {
+      {"a read-only file", [&](const TTestFolder& f) { fs::permissions(f.Write("b.bmp", "old"), readOnly); },
+       "read-only", "b.bmp", false},
+      {"a link to a file", linkTo("elsewhere/real.bmp", false), "overwrite", "elsewhere/real.bmp", true},
+      {"a link to a read-only file", linkTo("elsewhere/real.bmp", true), "read-only", "elsewhere/real.bmp",
+       true},
+      {"a dangling link",
+       [](const TTestFolder& f) { fs::create_symlink("nowhere/gone.bmp", f.File("b.bmp")); }, "overwrite",
+       nullptr, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {true, false}) {
+      TTestFolder folder;
+      folder.Write("a.bmp", "new");
+      c.make(folder);
+      const std::string before = folder.Listing();
+      const fs::perms mode = c.written ? fs::status(folder.File(c.written)).permissions() : fs::perms::none;
+      TScriptedPrompter prompter;
+      prompter.Overwrite = prompter.ReplaceReadOnly = yes;
+      EXPECT_EQ(ShellCopyFile(folder.File("a.bmp"), folder.File("b.bmp"), prompter),
+                yes ? TCopyResult::crCopied : TCopyResult::crDeclined)
+          << c.name;
+      EXPECT_EQ(prompter.Questions,
+                std::vector<std::string>{std::string(c.question) + " " + folder.File("b.bmp")})
+          << c.name;
+      EXPECT_EQ(fs::is_symlink(folder.File("b.bmp")), c.link || (!c.written && !yes)) << c.name;
+      EXPECT_EQ(folder.Read(c.written ? c.written : "b.bmp"), yes ? "new" : c.written ? "old" : "") << c.name;
+      if (c.written) {
+        EXPECT_EQ(fs::status(folder.File(c.written)).permissions(), mode) << c.name << ": keeps its mode";
+      }
+      EXPECT_EQ(folder.Listing(), before) << c.name << ": nothing is left or made beside it";
+      if (c.link) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.File("elsewhere")), fs::directory_iterator()),
+                  1)
+            << c.name << ": no temporary file beside the linked file";
+      }
+    }
+  }
+}
+
+TEST(ShellCopy, FoldersMadeForACopyThatFailsAreRemovedAgain) {
+  TTestFolder folder;
+  folder.Write("big.bmp", std::string(10'000, 'p'));
+  folder.Write("kept/other.bmp");
+  const std::string tooLong(300, 'n');
+  const struct {
+    const char* name;
+    std::string to;
+    int cancelAt;
+    TCopyResult result;
+  } cases[] = {
+      {"cancelled", folder.File("new/deeper/big.bmp"), 2, TCopyResult::crCancelled},
+      {"name too long", folder.File("new/deeper/" + tooLong), -1, TCopyResult::crFailed},
+      {"inside a folder that was there", folder.File("kept/new/" + tooLong), -1, TCopyResult::crFailed},
+  };
+  for (const auto& c : cases) {
+    TScriptedPrompter prompter;
+    prompter.CancelAtStep = c.cancelAt;
+    EXPECT_EQ(ShellCopyFile(folder.File("big.bmp"), c.to, prompter, SmallBlocks()), c.result) << c.name;
+    EXPECT_EQ(prompter.Questions.size(), 1u) << c.name << ": asked to create the folder";
+    EXPECT_EQ(folder.Listing(), "big.bmp kept") << c.name;
+    EXPECT_FALSE(folder.Exists("kept/new")) << c.name;
+    EXPECT_TRUE(folder.Exists("kept/other.bmp")) << c.name;
+  }
+}
+
+TEST(ShellCopy, APathEndingInASeparatorIsAFolderForTheFile) {
+  TTestFolder folder;
+  folder.Write("a.bmp", "bytes");
+  TScriptedPrompter prompter;
+  EXPECT_EQ(ShellCopyFile(folder.File("a.bmp"), folder.File("missing/"), prompter), TCopyResult::crCopied);
+  EXPECT_EQ(prompter.Questions, std::vector<std::string>{"create " + folder.File("missing")});
+  EXPECT_TRUE(prompter.Errors.empty());
+  EXPECT_EQ(folder.Read("missing/a.bmp"), "bytes");
 }
 
 }  // namespace

@@ -92,6 +92,11 @@ bool TScriptedPrompter::ConfirmOverwrite(const std::string& target) {
   return Overwrite;
 }
 
+bool TScriptedPrompter::ConfirmReplaceReadOnly(const std::string& target) {
+  Questions.push_back("read-only " + target);
+  return ReplaceReadOnly;
+}
+
 bool TScriptedPrompter::ConfirmCreateFolder(const std::string& folder) {
   Questions.push_back("create " + folder);
   return CreateFolder;

@@ -68,6 +68,7 @@ void WriteJpeg(const std::string& path, int width, int height, int quality = 90)
 class TScriptedPrompter : public TCopyPrompter {
  public:
   bool Overwrite = true;
+  bool ReplaceReadOnly = true;
   bool CreateFolder = true;
   int CancelAtStep = -1;  // -1: never
 
@@ -78,6 +79,7 @@ class TScriptedPrompter : public TCopyPrompter {
   int Ended = 0;
 
   bool ConfirmOverwrite(const std::string& target) override;
+  bool ConfirmReplaceReadOnly(const std::string& target) override;
   bool ConfirmCreateFolder(const std::string& folder) override;
   void ReportError(const std::string& text) override { Errors.push_back(text); }
   void BeginProgress(std::int64_t) override { ++Begun; }
