@@ -52,7 +52,7 @@ Bytes AnimationFile() {
 
 TEST(SaveStreaming, LargeWritesTheSameBytesTheSameProgress) {
   Loaded picture = Load(AnimationFile());
-  ASSERT_EQ(picture.Failure, "");
+  ASSERT_EQ(picture.Failure, test::NoFailure);
   TMemoryStream memory;
   picture.Progress.clear();
   picture.Image->SaveToStream(memory);
