@@ -98,6 +98,27 @@ TEST(LZWDecoder, DeferredClearDecodesLikeImmediateClear) {
   EXPECT_TRUE(deferred.Warnings.empty());
 }
 
+TEST(LZWDecoder, AZeroedBufferIsLeftAloneWhereTheDataNeverReaches) {
+  // Strings one pixel longer each time (every code the entry being defined):
+  // long copies end near where the data stops, a third of the way into the
+  // frame. A zeroed buffer with fill 0 is then written only where the data
+  // went, and must read as the reference decoder's frame, interlaced or not.
+  CodePacker packer(2);
+  packer.Put(4, false);
+  packer.Put(1, false);
+  for (int code = 6; code < 46; ++code) packer.Put(code, true);
+  packer.Put(5, false);
+  const Bytes data = ImageData(2, packer.Finish());
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    std::vector<std::uint8_t> zeroed(40 * 65, 0);
+    TCustomMemoryStream stream(data);
+    TLZWDecoder::Decode(
+        stream, zeroed.data(), 40, 65, interlaced, 0, [](const char*) {}, true);
+    EXPECT_EQ(zeroed, DecodeReference(data, 40, 65, interlaced).Pixels);
+  }
+}
+
 TEST(LZWDecoder, ShortOrCutDataWarnsAsItShould) {
   struct Case {
     const char* Name;
