@@ -277,6 +277,39 @@ void ConvertRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, std
   }
 }
 
+// The length of one of libpng's rows as the plan reads them.
+std::size_t PlannedRowBytes(const Plan& plan) {
+  const auto width = static_cast<std::size_t>(plan.width);
+  switch (plan.kind) {
+    case RowKind::Palette:
+      return (width * static_cast<std::size_t>(plan.depth) + 7) / 8;
+    case RowKind::GreyAlpha:
+      return 2 * width;
+    case RowKind::BgrAlpha:
+      return 4 * width;
+    case RowKind::Direct:
+      break;
+  }
+  if (plan.colorType == PNG_COLOR_TYPE_PALETTE) return (width * static_cast<std::size_t>(plan.depth) + 7) / 8;
+  return width * static_cast<std::size_t>(BitsPerPixel(plan.format) / 8);
+}
+
+// Chunks that contradict each other (a tRNS before a PLTE in an RGB file) can
+// make libpng leave out a transparency it reported: its rows then come
+// without alpha, and the picture is shown without it, as libpng decided. Any
+// other difference from the plan fails before a row is read into buffers
+// sized by the plan.
+void FitPlanToRows(const Decoder& d, Plan& plan) {
+  const std::size_t rowBytes = png_get_rowbytes(d.png, d.info);
+  if (rowBytes == PlannedRowBytes(plan)) return;
+  if (plan.kind == RowKind::GreyAlpha || plan.kind == RowKind::BgrAlpha) {
+    plan.kind = RowKind::Direct;
+    plan.masked = false;
+    if (rowBytes == PlannedRowBytes(plan)) return;
+  }
+  Invalid();
+}
+
 // Reads every row of every pass straight into the bitmap.
 void ReadDirect(Decoder& d, TBitmap& bitmap) {
   for (int pass = 0; pass < d.passes; ++pass)
@@ -414,9 +447,10 @@ void DecodePng(std::span<const std::uint8_t> data, TBitmap& bitmap) {
   if (!IsPng(data)) Invalid();
   Decoder d(data);
   if (ReadInfo(d) != 0) Invalid();
-  const Plan plan = MakePlan(d);
+  Plan plan = MakePlan(d);
   CheckBudget(plan);
   if (Configure(d, plan) != 0) Invalid();
+  FitPlanToRows(d, plan);
 
   TBitmap fresh;
   fresh.Recreate(plan.width, plan.height, plan.format, plan.palette);

@@ -193,6 +193,38 @@ TEST_F(PngFiles, DamagedFilesRaiseAndLeaveThePictureAsItWas) {
   EXPECT_EQ(test::Colors(withoutEnd), test::Colors(png));
 }
 
+// A chunk of the given type and data, with its length and CRC.
+std::vector<std::uint8_t> Chunk(const char* type, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> chunk(12 + data.size());
+  const auto put = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) chunk[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  put(0, static_cast<std::uint32_t>(data.size()));
+  std::copy_n(type, 4, chunk.begin() + 4);
+  std::copy(data.begin(), data.end(), chunk.begin() + 8);
+  put(8 + data.size(), test::Crc32(&chunk[4], data.size() + 4));
+  return chunk;
+}
+
+TEST_F(PngFiles, ATransparencyLibpngDropsLeavesThePictureOpaque) {
+  // An RGB file with a transparent colour before a suggested palette: libpng
+  // reports the tRNS chunk but gives rows without alpha. Rows were once read
+  // as four bytes a pixel, past the end of libpng's row.
+  const auto good = test::ReadBytes(Make("rgb.png", {"PNG24:"}));
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  auto contradicting = good;
+  const auto trns = Chunk("tRNS", {0, 0x12, 0, 0x34, 0, 0x56});
+  const auto plte = Chunk("PLTE", {0xFF, 0xFF, 0xFF, 0, 0, 0});
+  contradicting.insert(contradicting.begin() + kAfterHeader, plte.begin(), plte.end());
+  contradicting.insert(contradicting.begin() + kAfterHeader, trns.begin(), trns.end());
+  TPngImage png;
+  Load(png, contradicting);
+  TPngImage plain;
+  Load(plain, good);
+  EXPECT_FALSE(png.Transparent());
+  EXPECT_EQ(test::Colors(png), test::Colors(plain));
+}
+
 TEST_F(PngFiles, SizesPastThePixelBudgetFailBeforeAnythingIsRead) {
   const auto good = test::ReadBytes(Make("small.png", {"PNG24:"}));
   TPngImage png;
