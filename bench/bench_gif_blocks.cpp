@@ -117,6 +117,8 @@ struct RatioReport {
     for (const char* kind : {"comments", "frames"}) {
       const std::string big = std::string(kind) + "/1000000";
       const std::string small = std::string(kind) + "/250000";
+      // Only what this run measured (a filter may have left the kind out).
+      if (Timings().find("pixolo/" + big) == Timings().end()) continue;
       std::printf("blocks %-8s giflib/pixolo = %.3gx  pixolo/copy = %.3gx  pixolo 1M / 250k = %.3gx\n", kind,
                   Ratio("giflib/" + big, "pixolo/" + big), Ratio("pixolo/" + big, "copy/" + big),
                   Ratio("pixolo/" + big, "pixolo/" + small));
