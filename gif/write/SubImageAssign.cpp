@@ -79,7 +79,9 @@ void TGIFSubImage::AssignFrame(const TGIFSubImage& source) {
     blocks.SetPosition(0);
     extensionBlocks_->LoadFromStream(blocks, this);
   }
-  if (source.HasFrameBitmap()) AdoptBitmap(source.CopyBitmap());
+  // The source may be on show: its painter can publish a new bitmap at any
+  // time, so the cache is looked at only under its picture's lock.
+  if (TBitmapHandle bitmap = source.CopyBitmap()) AdoptBitmap(std::move(bitmap));
 }
 
 }  // namespace pixolo
