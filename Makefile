@@ -6,6 +6,18 @@ JOBS ?= $(shell nproc)
 SAMPLE ?= samples/pixolo-demo.gif
 FUZZ_SECONDS ?= 120
 
+# A compiler cache when the machine has one (install-deps.sh installs it):
+# the build trees of a fresh clone then compile only what changed since the
+# last build of any clone. Paths are taken relative to the clone, so that
+# clones in other folders share the cache.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CMAKE_C_COMPILER_LAUNCHER := $(CCACHE)
+export CMAKE_CXX_COMPILER_LAUNCHER := $(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+endif
+
 .PHONY: deps build run test test-asan test-tsan fuzz-regress fuzz clean
 
 deps:

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  # a compiler cache: rebuilds and fresh clones compile only what changed
+  ccache
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
