@@ -25,7 +25,8 @@ class TCodePacker {
     std::uint64_t Count = 0;       // how many of them
     std::uint32_t* Out = nullptr;  // where the next four whole bytes go
 
-    // code must fit in width bits.
+    // code must fit in width bits, width at most 32 (several codes may go
+    // as one).
     void Put(std::uint32_t code, int width) {
       Bits |= std::uint64_t{code} << Count;
       Count += static_cast<std::uint64_t>(width);

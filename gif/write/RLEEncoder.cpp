@@ -113,8 +113,7 @@ class TRLEEncoder::TRunCodes {
       const std::int64_t plain = std::min({count, WidenAt - CodesSinceClear, ClearAt - CodesSinceClear}) - 1;
       if (plain > 0) {
         JustCleared = false;
-        const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
-        for (std::int64_t i = 0; i < plain; ++i) PutCode(bits);
+        PutCopies(code, plain);
         CodesSinceClear += plain;
         count -= plain;
       }
@@ -122,10 +121,23 @@ class TRLEEncoder::TRunCodes {
       --count;
     }
   }
+  // The base PutCode, count times: as many copies as fit in 32 bits go to the
+  // packer as one code.
+  void PutCopies(std::uint64_t code, std::int64_t count) {
+    const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
+    const std::int64_t perWord = 32 / width_;
+    std::uint32_t word = 0;
+    for (std::int64_t i = 0; i < perWord; ++i) word = (word << width_) | bits;
+    const int wordWidth = static_cast<int>(perWord * width_);
+    for (; count >= perWord; count -= perWord) PutBits(word, wordWidth);
+    for (; count > 0; --count) PutBits(bits, static_cast<int>(width_));
+  }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
-    codes_.Put(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
-               static_cast<int>(width_));
+    PutBits(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), static_cast<int>(width_));
+  }
+  void PutBits(std::uint32_t bits, int count) {
+    codes_.Put(bits, count);
     if (codes_.Out >= roomEnd_) {
       packer_.Give(codes_);
       codes_ = packer_.Take();
