@@ -27,14 +27,17 @@ class TCodePacker {
 
     // code must fit in width bits, width at most 32 (several codes may go
     // as one).
+    // Without a branch: whether a word is full follows the code widths, which
+    // no predictor learns, so the low word is stored every time and kept
+    // only when it is full.
     void Put(std::uint32_t code, int width) {
       Bits |= std::uint64_t{code} << Count;
       Count += static_cast<std::uint64_t>(width);
-      if (Count >= 32) {
-        *Out++ = LowBytesFirst(static_cast<std::uint32_t>(Bits));
-        Bits >>= 32;
-        Count -= 32;
-      }
+      *Out = LowBytesFirst(static_cast<std::uint32_t>(Bits));
+      const std::uint64_t full = Count >> 5;
+      Out += full;
+      Bits >>= 32 * full;
+      Count -= 32 * full;
     }
   };
   static constexpr std::ptrdiff_t kMaxTake = 2048;

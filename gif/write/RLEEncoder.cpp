@@ -149,6 +149,7 @@ class TRLEEncoder::TRunCodes {
     if (CodesSinceClear >= ClearAt) EmitClear();
   }
   void RestartRuns(std::int64_t n);
+  bool RestartShortRun(std::int64_t n);
   void RepeatOrRestart(std::int64_t n);
   void ReuseRuns(std::int64_t n);
 
@@ -187,6 +188,10 @@ void TRLEEncoder::TRunCodes::FlushRun(std::int64_t n) {
 void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
   LiftClearLimit();
   TablePixel = RunPixel;
+  if (n < kSmallRuns && RestartShortRun(n)) {
+    RestoreClearLimit();
+    return;
+  }
   std::int64_t k = 1;
   while (n > 0) {
     if (k == 1) {
@@ -224,6 +229,25 @@ void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
     k = CodesSinceClear == 0 ? 1 : k + 1;
   }
   RestoreClearLimit();
+}
+
+// Most runs are short: their growing runs and the rest fit before the width
+// grows or a clear comes, and go out in one straight loop.
+bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
+  std::int64_t side = kTriangleSides[static_cast<std::size_t>(n)];
+  if (side * (side + 1) / 2 > n) --side;
+  const std::int64_t rest = n - side * (side + 1) / 2;
+  const std::int64_t count = side + (rest > 0 ? 1 : 0);
+  if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
+  const auto width = static_cast<int>(width_);
+  PutBits(static_cast<std::uint32_t>(RunPixel), width);
+  for (std::int64_t k = 2; k <= side; ++k) PutBits(static_cast<std::uint32_t>(firstFree_ + k - 2), width);
+  if (rest == 1) PutBits(static_cast<std::uint32_t>(RunPixel), width);
+  if (rest > 1) PutBits(static_cast<std::uint32_t>(firstFree_ + rest - 2), width);
+  CodesSinceClear += count;
+  LongestRun = count;
+  JustCleared = false;
+  return true;
 }
 
 void TRLEEncoder::TRunCodes::RepeatOrRestart(std::int64_t n) {
