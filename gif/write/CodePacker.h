@@ -26,10 +26,9 @@ class TCodePacker {
     std::uint32_t* Out = nullptr;  // where the next four whole bytes go
 
     // code must fit in width bits, width at most 32 (several codes may go
-    // as one).
-    // Without a branch: whether a word is full follows the code widths, which
-    // no predictor learns, so the low word is stored every time and kept
-    // only when it is full.
+    // as one). Without a branch: in a stream of codes of changing widths,
+    // whether a word is full is beyond a predictor, so the low word is
+    // stored every time and kept only when it is full.
     void Put(std::uint32_t code, int width) {
       Bits |= std::uint64_t{code} << Count;
       Count += static_cast<std::uint64_t>(width);
@@ -38,6 +37,17 @@ class TCodePacker {
       Out += full;
       Bits >>= 32 * full;
       Count -= 32 * full;
+    }
+    // As Put, with a branch: cheaper where codes of one width come one by
+    // one between other work, so that the word fills at a steady pace.
+    void PutSteady(std::uint32_t code, int width) {
+      Bits |= std::uint64_t{code} << Count;
+      Count += static_cast<std::uint64_t>(width);
+      if (Count >= 32) {
+        *Out++ = LowBytesFirst(static_cast<std::uint32_t>(Bits));
+        Bits >>= 32;
+        Count -= 32;
+      }
     }
   };
   static constexpr std::ptrdiff_t kMaxTake = 2048;

@@ -134,10 +134,15 @@ class TRLEEncoder::TRunCodes {
   }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
-    PutBits(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), static_cast<int>(width_));
+    codes_.PutSteady(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
+                     static_cast<int>(width_));
+    TakeRoom();
   }
   void PutBits(std::uint32_t bits, int count) {
     codes_.Put(bits, count);
+    TakeRoom();
+  }
+  void TakeRoom() {
     if (codes_.Out >= roomEnd_) {
       packer_.Give(codes_);
       codes_ = packer_.Take();
