@@ -25,8 +25,22 @@ class TCodePacker {
     std::uint64_t Count = 0;       // how many of them
     std::uint32_t* Out = nullptr;  // where the next four whole bytes go
 
-    // code must fit in width bits.
+    // code must fit in width bits, width at most 32 (several codes may go
+    // as one). Without a branch: in a stream of codes of changing widths,
+    // whether a word is full is beyond a predictor, so the low word is
+    // stored every time and kept only when it is full.
     void Put(std::uint32_t code, int width) {
+      Bits |= std::uint64_t{code} << Count;
+      Count += static_cast<std::uint64_t>(width);
+      *Out = LowBytesFirst(static_cast<std::uint32_t>(Bits));
+      const std::uint64_t full = Count >> 5;
+      Out += full;
+      Bits >>= 32 * full;
+      Count -= 32 * full;
+    }
+    // As Put, with a branch: cheaper where codes of one width come one by
+    // one between other work, so that the word fills at a steady pace.
+    void PutSteady(std::uint32_t code, int width) {
       Bits |= std::uint64_t{code} << Count;
       Count += static_cast<std::uint64_t>(width);
       if (Count >= 32) {

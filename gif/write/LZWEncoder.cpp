@@ -113,6 +113,7 @@ void TLZWEncoder::EncodePixels() {
 void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
   std::uint16_t* const entries = Strings->Entries();
   std::uint32_t* const slotOfCode = Strings->SlotOfCode();
+  const std::uint16_t* const* const rows = Strings->Rows();
   std::uint32_t current = Current;
   std::uint32_t nextFree = NextFree;
   int width = CodeWidth;
@@ -133,11 +134,13 @@ void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
     bool runAhead = false;
     while (at < chunkEnd) {
       const std::uint32_t pixel = *at++;
-      slot = TLZWStringTable::Slot(current, pixel);
-      if (const std::uint32_t found = entries[slot]; found != 0) {
+      // The row's address is loaded apart from the chain of lookups, so that
+      // the lookup is a single load from it: only its latency is on the chain.
+      if (const std::uint32_t found = rows[pixel][current]; found != 0) {
         current = found;
         continue;
       }
+      slot = TLZWStringTable::Slot(current, pixel);
       codes.Put(current, width);
       current = pixel;
       if (nextFree >= seldom) {

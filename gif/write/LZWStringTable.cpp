@@ -31,6 +31,8 @@ TLZWStringTable::TLZWStringTable()
     : entries_(
           static_cast<std::uint16_t*>(std::calloc(std::size_t{256} * kRowStride, sizeof(std::uint16_t)))) {
   if (entries_ == nullptr) throw EOutOfMemory();
+  for (std::size_t pixel = 0; pixel < rows_.size(); ++pixel)
+    rows_[pixel] = entries_.get() + pixel * kRowStride;
 }
 
 void TLZWStringTable::Clear(std::uint32_t firstFree, std::uint32_t nextFree) {

@@ -55,6 +55,8 @@ class TLZWStringTable {
   // Zero, or the code of the string prefix + pixel.
   std::uint16_t* Entries() { return entries_.get(); }
   std::uint32_t* SlotOfCode() { return slotOfCode_.data(); }
+  // Per pixel value, the start of its row in Entries.
+  const std::uint16_t* const* Rows() const { return rows_.data(); }
   // Adds the string in slot as code.
   void Store(std::uint32_t slot, std::uint32_t code) {
     entries_.get()[slot] = static_cast<std::uint16_t>(code);
@@ -80,6 +82,7 @@ class TLZWStringTable {
   };
 
   std::unique_ptr<std::uint16_t, FreeDeleter> entries_;
+  std::array<const std::uint16_t*, 256> rows_;
   // Where each code of the table stands in entries_.
   std::array<std::uint32_t, kCodes> slotOfCode_{};
   // Only the start of a chain is ever written: 2 MB of address space, a

@@ -113,8 +113,7 @@ class TRLEEncoder::TRunCodes {
       const std::int64_t plain = std::min({count, WidenAt - CodesSinceClear, ClearAt - CodesSinceClear}) - 1;
       if (plain > 0) {
         JustCleared = false;
-        const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
-        for (std::int64_t i = 0; i < plain; ++i) PutCode(bits);
+        PutCopies(code, plain);
         CodesSinceClear += plain;
         count -= plain;
       }
@@ -122,10 +121,28 @@ class TRLEEncoder::TRunCodes {
       --count;
     }
   }
+  // The base PutCode, count times: as many copies as fit in 32 bits go to the
+  // packer as one code.
+  void PutCopies(std::uint64_t code, std::int64_t count) {
+    const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
+    const std::int64_t perWord = 32 / width_;
+    std::uint32_t word = 0;
+    for (std::int64_t i = 0; i < perWord; ++i) word = (word << width_) | bits;
+    const int wordWidth = static_cast<int>(perWord * width_);
+    for (; count >= perWord; count -= perWord) PutBits(word, wordWidth);
+    for (; count > 0; --count) PutBits(bits, static_cast<int>(width_));
+  }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
-    codes_.Put(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
-               static_cast<int>(width_));
+    codes_.PutSteady(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
+                     static_cast<int>(width_));
+    TakeRoom();
+  }
+  void PutBits(std::uint32_t bits, int count) {
+    codes_.Put(bits, count);
+    TakeRoom();
+  }
+  void TakeRoom() {
     if (codes_.Out >= roomEnd_) {
       packer_.Give(codes_);
       codes_ = packer_.Take();
@@ -137,6 +154,7 @@ class TRLEEncoder::TRunCodes {
     if (CodesSinceClear >= ClearAt) EmitClear();
   }
   void RestartRuns(std::int64_t n);
+  bool RestartShortRun(std::int64_t n);
   void RepeatOrRestart(std::int64_t n);
   void ReuseRuns(std::int64_t n);
 
@@ -175,6 +193,10 @@ void TRLEEncoder::TRunCodes::FlushRun(std::int64_t n) {
 void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
   LiftClearLimit();
   TablePixel = RunPixel;
+  if (n < kSmallRuns && RestartShortRun(n)) {
+    RestoreClearLimit();
+    return;
+  }
   std::int64_t k = 1;
   while (n > 0) {
     if (k == 1) {
@@ -212,6 +234,25 @@ void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
     k = CodesSinceClear == 0 ? 1 : k + 1;
   }
   RestoreClearLimit();
+}
+
+// Most runs are short: their growing runs and the rest fit before the width
+// grows or a clear comes, and go out in one straight loop.
+bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
+  std::int64_t side = kTriangleSides[static_cast<std::size_t>(n)];
+  if (side * (side + 1) / 2 > n) --side;
+  const std::int64_t rest = n - side * (side + 1) / 2;
+  const std::int64_t count = side + (rest > 0 ? 1 : 0);
+  if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
+  const auto width = static_cast<int>(width_);
+  PutBits(static_cast<std::uint32_t>(RunPixel), width);
+  for (std::int64_t k = 2; k <= side; ++k) PutBits(static_cast<std::uint32_t>(firstFree_ + k - 2), width);
+  if (rest == 1) PutBits(static_cast<std::uint32_t>(RunPixel), width);
+  if (rest > 1) PutBits(static_cast<std::uint32_t>(firstFree_ + rest - 2), width);
+  CodesSinceClear += count;
+  LongestRun = count;
+  JustCleared = false;
+  return true;
 }
 
 void TRLEEncoder::TRunCodes::RepeatOrRestart(std::int64_t n) {
