@@ -69,7 +69,7 @@ TEST(GIFImage, VersionFollowsTheFrames) {
 
 TEST(GIFImage, TruncatedStreamFailsAndRewinds) {
   Bytes data = SmallGIF();
-  data.resize(data.size() - 9);  // cut inside the image descriptor
+  data.erase(data.end() - 9, data.end());  // cut inside the image descriptor
   const Loaded l = Load(data);
   EXPECT_EQ(l.Failure, FailureKind::GIFPrematureEnd);
   EXPECT_EQ(l.Position, 0);
