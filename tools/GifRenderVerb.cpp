@@ -7,6 +7,9 @@
 // painter's run ends the tool with its message. An animation that shows no
 // frame at all (its first frame has no pixels, or the screen is 0 x 0) gives
 // the background once, as a viewer would show it.
+#include <cstdint>
+#include <limits>
+
 #include "gif/model/GIFImage.h"
 #include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
@@ -79,6 +82,17 @@ bool RenderGifFrames(TGraphic& graphic, TColor background, const FrameSink& sink
   if (background != clNone) gif->PaintBackground = background;
   const TColor fill = TGIFPainter::ResolveBackgroundColor(*gif);
   const TRect screen = Rect(0, 0, gif->Width(), gif->Height());
+  const bool animated = gif->FrameList().ItemCount() > 1;
+  if (animated) {
+    // The painter's buffers are as large as the canvas and are asked for only
+    // once the canvas is made and filled: a picture whose showing cannot fit
+    // its budget fails before any of it is touched.
+    const std::int64_t canvasBytes = TBitmap::PixelBytesFor(screen.Width(), screen.Height(), 32);
+    const std::int64_t buffers = TGIFComposition::BufferBytes(*gif, screen, OnePassFlags(gif->PaintFlags));
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    const TMemoryCharge check(gif->MemoryBudget(),
+                              buffers > kMost - canvasBytes ? kMost : canvasBytes + buffers);
+  }
   // What the viewer's screen bitmap would be: it counts against the picture's memory.
   TBitmap canvas;
   canvas.SetMemoryBudget(gif->MemoryBudget());
@@ -86,7 +100,7 @@ bool RenderGifFrames(TGraphic& graphic, TColor background, const FrameSink& sink
   canvas.SetSize(screen.Width(), screen.Height());
   canvas.Canvas().Brush().Color = fill;
   canvas.Canvas().FillRect(screen);
-  if (gif->FrameList().ItemCount() > 1) {
+  if (animated) {
     if (PlayOnePass(*gif, canvas, sink) == 0) sink(canvas);
     return true;
   }

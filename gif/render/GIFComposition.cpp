@@ -19,6 +19,30 @@ TFrameDisposal FrameDisposalOf(const TGIFSubImage& frame) {
   return disposal;
 }
 
+int TGIFComposition::BuffersNeeded(const TGIFImage& image, TGIFPaintFlags flags) {
+  // Which disposal methods the frames use (all eight values of the field).
+  std::bitset<8> used;
+  if (flags.Contains(gpClearEachPass)) used.set(fdRestoreBackground);
+  const TGIFImageList& frames = image.FrameList();
+  for (int i = 0; i < frames.ItemCount(); ++i)
+    if (const TGIFGraphicControlExtension* control = frames.FrameAt(i)->GraphicControl())
+      used.set(control->FrameDisposal() & 7);
+  const bool restoresBackground = used.test(fdRestoreBackground);
+  if (!restoresBackground && !used.test(fdRestorePrevious)) return 0;
+  // The composition and the scratch buffer, and the snapshot of what lay
+  // under the picture when restored areas show it.
+  return restoresBackground && flags.Contains(gpTransparency) ? 3 : 2;
+}
+
+std::int64_t TGIFComposition::BufferBytes(const TGIFImage& image, const TRect& targetRect,
+                                          TGIFPaintFlags flags) {
+  const std::int64_t count = BuffersNeeded(image, flags);
+  const std::int64_t each =
+      TBitmap::PixelBytesFor(targetRect.Width(), targetRect.Height(), BitsPerPixel(TPixelFormat::pfDevice));
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  return count != 0 && each > kMost / count ? kMost : each * count;
+}
+
 TGIFComposition::TGIFComposition(const TGIFImage& image, TCanvas& target, const TRect& targetRect,
                                  TGIFPaintFlags flags, TColor background)
     : target_(&target),
@@ -27,26 +51,15 @@ TGIFComposition::TGIFComposition(const TGIFImage& image, TCanvas& target, const 
       background_(background),
       pictureWidth_(image.Width()),
       pictureHeight_(image.Height()) {
-  // Which disposal methods the frames use (all eight values of the field).
-  std::bitset<8> used;
-  if (flags_.Contains(gpClearEachPass)) used.set(fdRestoreBackground);
-  const TGIFImageList& frames = image.FrameList();
-  for (int i = 0; i < frames.ItemCount(); ++i)
-    if (const TGIFGraphicControlExtension* control = frames.FrameAt(i)->GraphicControl())
-      used.set(control->FrameDisposal() & 7);
-  const bool restoresBackground = used.test(fdRestoreBackground);
-  if (!restoresBackground && !used.test(fdRestorePrevious)) return;
-
+  const int buffers = BuffersNeeded(image, flags_);
+  if (buffers == 0) return;
   const int width = targetRect_.Width();
   const int height = targetRect_.Height();
   const TRect whole = Rect(0, 0, width, height);
-  const bool snapshot = restoresBackground && flags_.Contains(gpTransparency);
+  const bool snapshot = buffers == 3;
   // The buffers belong to the picture's showing: all of them count against
   // its budget at once, before the first is made and filled.
-  const std::int64_t count = snapshot ? 3 : 2;
-  const std::int64_t each = TBitmap::PixelBytesFor(width, height, BitsPerPixel(TPixelFormat::pfDevice));
-  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-  buffersCharge_ = TMemoryCharge(image.MemoryBudget(), each > kMost / count ? kMost : each * count);
+  buffersCharge_ = TMemoryCharge(image.MemoryBudget(), BufferBytes(image, targetRect_, flags_));
   const auto makeBuffer = [&] {
     auto buffer = std::make_unique<TBitmap>(width, height, TPixelFormat::pfDevice);
     buffer->Canvas().SetCopyMode(cmSrcCopy);

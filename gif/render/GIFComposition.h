@@ -12,6 +12,7 @@
 // buffers: its frames are drawn straight onto the target.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gif/model/GIFGraphicControlExtension.h"
@@ -40,6 +41,11 @@ class TGIFComposition {
   TGIFComposition(const TGIFImage& image, TCanvas& target, const TRect& targetRect, TGIFPaintFlags flags,
                   TColor background);
 
+  // The bytes of the buffers a composition of image into targetRect with
+  // flags makes (0 when its frames are drawn straight onto the target), for
+  // callers that must know before they make a target of that size.
+  static std::int64_t BufferBytes(const TGIFImage& image, const TRect& targetRect, TGIFPaintFlags flags);
+
   bool Buffered() const { return compositionBuffer_ != nullptr; }
   TCanvas& Target() const { return *target_; }
   const TRect& TargetRect() const { return targetRect_; }
@@ -64,6 +70,8 @@ class TGIFComposition {
   void RestoreComposition(const TBitmap& kept);
 
  private:
+  // 0, 2 (composition and scratch) or 3 (and the snapshot).
+  static int BuffersNeeded(const TGIFImage& image, TGIFPaintFlags flags);
   void RestoreFrameArea(const TGIFSubImage& frame);
 
   TCanvas* target_;

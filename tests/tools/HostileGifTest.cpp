@@ -122,11 +122,9 @@ const HostileCase kCases[] = {
     {"screen of 1 G pixels, 20 small frames", [] { return Animation(32768, 32768, 20, 2); }, "render", 1,
      kOutOfMemory, 1, 64 * kMiB},
     // The screen's canvas and the painter's three buffers of 256 MiB each,
-    // and the frames: more than the budget. The buffers are refused before
-    // any is made; the canvas, filled before the painter is created, costs
-    // its page faults (about a second of CPU on a slow virtual machine).
-    {"8k x 8k screen, 200 frames", [] { return Animation(8192, 8192, 200, 2); }, "render", 1, kOutOfMemory, 2,
-     400 * kMiB},
+    // and the frames: more than the budget, refused before the canvas is made.
+    {"8k x 8k screen, 200 frames", [] { return Animation(8192, 8192, 200, 2); }, "render", 1, kOutOfMemory, 1,
+     64 * kMiB},
 };
 
 class HostileGif : public ScratchTest {};
