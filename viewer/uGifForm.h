@@ -166,6 +166,7 @@ class TGifForm : public QMainWindow {
   void RestoreGeometry();
   // The view panel: zoom, the frame stepped to, the speed when not normal.
   void ShowViewStatus();
+  void WidenForStatus();
   void StepFrame(int delta);
   void ChangeSpeed(int percent);
   QToolButton* AddButton(int x, int glyph, const char* hint);

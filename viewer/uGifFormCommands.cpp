@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <string>
 
 #include "viewer/FileNames.h"
@@ -138,6 +140,21 @@ void TGifForm::ShowViewStatus() {
     add(txt::SSpeedPrefix + std::to_string(animation_.SpeedPercent()) + txt::SPercentSuffix);
   ViewPanel->setText(Text(text));
   ViewPanel->setVisible(!text.empty());
+  if (!text.empty()) WidenForStatus();
+}
+
+void TGifForm::WidenForStatus() {
+  // The five panels fill the window as it first opens, so the view's text
+  // would be cut to "Bil". Better a wider window than a key whose effect
+  // cannot be read; one the user has sized or maximised is left as it is
+  // once the text fits.
+  if (isFullScreen() || isMaximized()) return;
+  StatusBar->layout()->activate();
+  const int missing = StatusBar->minimumSizeHint().width() - StatusBar->width();
+  if (missing <= 0) return;
+  int width = this->width() + missing;
+  if (const QScreen* shown = screen()) width = std::min(width, shown->availableGeometry().width());
+  resize(width, height());
 }
 
 // --- facts, help, quitting, the window's place ------------------------------------------

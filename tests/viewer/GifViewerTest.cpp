@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -470,6 +471,13 @@ TEST_F(GifViewerTest, SpeedKeysHalveDoubleAndResetThePace) {
   QTest::keyClick(form.get(), Qt::Key_Plus);
   QTest::keyClick(form.get(), Qt::Key_BracketRight);
   EXPECT_EQ(form->ViewPanel->text(), QStringLiteral("Zoom 150 %   Tempo 50 %"));
+  QCoreApplication::processEvents();
+  const QLabel& view = *form->ViewPanel;
+  EXPECT_LE(view.fontMetrics().horizontalAdvance(view.text()), view.contentsRect().width());
+  EXPECT_LE(view.geometry().right(), form->StatusBar->contentsRect().right())
+      << "the window widens to show it";
+  for (const QLabel* panel : form->Panels)
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
   form->NextBtnClick(form->NextBtn);  // a new picture at its own pace; a still has none to change
   EXPECT_EQ(form->ViewPanel->text(), QString());
   QTest::keyClick(form.get(), Qt::Key_BracketRight);
