@@ -57,7 +57,7 @@ TEST(LZWDecoder, InterlacedRowsArriveInPassOrder) {
 TEST(LZWDecoder, RowsTheDataDoesNotReachKeepTheFillValue) {
   // Two of six pixels, then the data ends without an end code.
   Bytes data = LiteralImageData(2, {1, 2});
-  data.resize(data.size() - 1);  // no terminator: the stream just ends
+  data.pop_back();  // no terminator: the stream just ends
   for (const std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{3}}) {
     const Outcome o = Decode(data, 3, 2, false, fill);
     EXPECT_EQ(o.Pixels, (Bytes{1, 2, fill, fill, fill, fill}));
