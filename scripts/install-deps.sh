@@ -20,7 +20,7 @@ packages=(
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against
   libmagickcore-6.q16-dev
 )
-# For looking at the real window by hand: a virtual X server.
+# For looking at the real window by hand or by scripts/screenshots.sh: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then
   packages+=(xvfb xauth xdotool)
 fi

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Takes screenshots of the viewer under a virtual X server, for looking at what
+# a user sees: bitmaps on white and on black, the status panels, a transparent
+# animation while the background changes, a large JPEG fitted and zoomed, full
+# screen, a held animation stepped both ways, the picture facts and the export
+# dialog. Needs `scripts/install-deps.sh --with-xvfb` and a release build.
+#   scripts/screenshots.sh [OUT_DIR] [VIEWER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-screenshots}")
+viewer=$(realpath "${2:-build/bin/pixolo}")
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'kill "${viewer_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The pictures: one colour, a screenshot-like drawing whose corner is its most
+# common colour, the bundled transparent animation, a 6000 x 4000 photograph.
+pictures="$work/pictures"
+mkdir -p "$pictures"
+convert -size 320x200 xc:'#3366cc' BMP3:"$pictures/a-one-colour.bmp"
+convert -size 400x260 xc:'#c0c0c0' -fill white -draw 'rectangle 20,40 380,240' \
+  -fill '#000080' -draw 'rectangle 0,0 399,24' -fill black -draw 'rectangle 40,60 200,80' \
+  BMP3:"$pictures/b-screenshot.bmp"
+cp samples/pixolo-demo.gif "$pictures/c-animation.gif"
+convert -seed 7 -size 600x400 plasma:fractal -blur 0x1 -resize '6000x4000!' -quality 90 "$pictures/d-photo.jpg"
+
+export DISPLAY=:97
+Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp &
+xvfb_pid=$!
+sleep 1
+export XDG_CONFIG_HOME="$work/config" # the first run: the window as specified
+export QT_QPA_PLATFORM=xcb
+
+"$viewer" "$pictures/a-one-colour.bmp" &
+viewer_pid=$!
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --onlyvisible --name '^Pixolo 1.1$' 2>/dev/null | head -1 || true)
+  [[ -n "$window" ]] && break
+  sleep 0.2
+done
+[[ -n "$window" ]] || { echo "the viewer's window did not appear" >&2; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+
+shot() { sleep "${2:-0.8}"; import -window root "$out/$1.png"; echo "$out/$1.png"; }
+# Without a window manager a closed dialog leaves no window focused.
+key() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# The scroll box's free area, right of and below every small picture.
+toggle_background() { xdotool mousemove --window "$window" 560 250 click 1; }
+
+shot 01-one-colour-bmp-on-white
+toggle_background
+shot 02-one-colour-bmp-on-black
+key Right
+shot 03-screenshot-bmp-on-black
+toggle_background
+shot 04-screenshot-bmp-on-white
+key Right
+shot 05-gif-version-89a-status 1.5
+toggle_background
+shot 06-animation-background-switched-while-playing 0.3
+shot 07-animation-still-playing-on-black 0.5
+key space
+shot 08-animation-held
+key period
+shot 09-held-one-frame-forwards
+key period
+shot 10-held-two-frames-forwards
+key comma
+shot 11-held-one-frame-back
+key ctrl+i
+shot 12-picture-facts 1.5
+xdotool key Escape
+key space
+key Right
+shot 13-jpeg-6000x4000-actual-size 2
+key ctrl+0
+shot 14-jpeg-fitted
+key ctrl+1
+key plus
+shot 15-jpeg-zoomed-in-150-percent 1.5
+key minus
+key minus
+key minus
+key minus
+shot 16-jpeg-zoomed-out-33-percent 1.5
+key F11
+shot 17-full-screen 1.5
+xdotool key Escape
+key ctrl+e
+shot 18-export-dialog 1.5
+xdotool key Return # exports d-photo.gif beside the photograph, as proposed
+for _ in $(seq 100); do [[ -s "$pictures/d-photo.gif" ]] && break; sleep 0.2; done
+sleep 1
+gifsicle --info "$pictures/d-photo.gif" | head -4
+cp "$pictures/d-photo.gif" "$out/exported-d-photo.gif"
+key F1
+shot 19-help 1
+xdotool key Return
