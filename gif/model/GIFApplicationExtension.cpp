@@ -50,15 +50,22 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
     appSignature_[kShortSignatureSize] = 0;
   } else {
     ReadExact(stream, appSignature_.data(), kSignatureSize);
-    Skip(stream, size - kSignatureSize);
+    beyondSignature_.resize(size - kSignatureSize);
+    const std::int64_t arrived = stream.Read(beyondSignature_.data(), std::ssize(beyondSignature_));
+    if (arrived < std::ssize(beyondSignature_)) {
+      Skip(stream, std::ssize(beyondSignature_) - arrived);
+      beyondSignature_.clear();
+    }
   }
   ReadSubBlocks(stream);
 }
 
 void TGIFApplicationExtension::SaveToStream(TStream& stream) {
   TGIFExtension::SaveToStream(stream);
-  WriteByte(stream, kSignatureSize);
+  const bool asRead = !beyondSignature_.empty() && AppExtensionRegistry().ClassOf(appSignature_) != nullptr;
+  WriteByte(stream, static_cast<std::uint8_t>(kSignatureSize + (asRead ? beyondSignature_.size() : 0)));
   stream.WriteBuffer(appSignature_.data(), kSignatureSize);
+  if (asRead) stream.WriteBuffer(beyondSignature_.data(), std::ssize(beyondSignature_));
   WriteSubBlocks(stream);
 }
 

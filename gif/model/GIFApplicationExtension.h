@@ -26,7 +26,10 @@ class TGIFApplicationExtension : public TGIFExtension {
   // Picks the kind by the signature (and answers the raw kind otherwise).
   static TGIFExtensionClass RefineClass(TGIFExtensionClass self, TStream& stream);
   void LoadFromStream(TStream& stream) override;
-  // Always written with block size 11.
+  // Written with block size 11, except a longer block whose signature names
+  // a kind this reader understands: with size 11 it would be read back as
+  // that kind, from sub-blocks that were never of that kind, so it is written
+  // as it was read.
   void SaveToStream(TStream& stream) override;
 
   const TGIFAppSignature& AppSignature() const { return appSignature_; }
@@ -37,6 +40,8 @@ class TGIFApplicationExtension : public TGIFExtension {
 
  private:
   TGIFAppSignature appSignature_{};
+  // The bytes of a block longer than 11 behind the signature, when they all arrived.
+  std::vector<std::uint8_t> beyondSignature_;
 };
 
 // One data sub-block as read: 1 to 255 bytes.

@@ -120,6 +120,34 @@ TEST(Extensions, KindsAreRecognisedByLabelAndSignature) {
   EXPECT_EQ(f.At<TGIFUnknownAppExtension>(6)->SubBlocks().size(), 1u);
 }
 
+// A block longer than 11 bytes is kept as an unknown kind. Written back with
+// size 11, one whose signature names the looping kind would be read as a
+// looping block, and these sub-blocks are no valid one: a saved file would not
+// load. So it is written as it was read; other signatures get size 11.
+TEST(Extensions, ALongBlockWithAKnownSignatureIsWrittenAsItWasRead) {
+  const Bytes notALoop{2, 1, 5, 0};
+  const struct {
+    Bytes Block;
+    Bytes Written;
+  } cases[] = {
+      {Application(14, "NETSCAPE2.0abc", notALoop), Application(14, "NETSCAPE2.0abc", notALoop)},
+      {Application(12, "ANIMEXTS1.0x", notALoop), Application(12, "ANIMEXTS1.0x", notALoop)},
+      {Application(12, "OTHERAPP1.0x", notALoop), Application(11, "OTHERAPP1.0", notALoop)},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    ASSERT_EQ(f.Read(c.Block), NoFailure);
+    ASSERT_NE(f.At<TGIFUnknownAppExtension>(0), nullptr);
+    const Bytes written = Saved(f.Sub->ExtensionBlocks());
+    EXPECT_EQ(written, c.Written);
+    Frame again;
+    ASSERT_EQ(again.Read(written), NoFailure);
+    EXPECT_NE(again.At<TGIFUnknownAppExtension>(0), nullptr);
+  }
+  Frame loop;  // the same sub-blocks in a real looping block fail, as they should
+  EXPECT_EQ(loop.Read(Application(11, "NETSCAPE2.0", notALoop)), FailureKind::GIFInvalidData);
+}
+
 TEST(Extensions, ReadingFailures) {
   struct Case {
     const char* Name;
