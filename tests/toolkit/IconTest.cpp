@@ -80,7 +80,7 @@ std::vector<std::uint8_t> BmpEntry(int width, int height, int bits, Alpha alpha 
   return entry;
 }
 
-struct EntrySpec {
+struct IcoEntry {
   int width;  // what the directory says (256 is written as 0)
   int height;
   int bits;
@@ -90,7 +90,7 @@ struct EntrySpec {
 // ICONDIR (reserved 0, type 1, count), one 16-byte ICONDIRENTRY per entry
 // (width, height, colour count, reserved, planes, bit count, bytes, offset),
 // then the entries' data in order.
-std::vector<std::uint8_t> IcoFile(const std::vector<EntrySpec>& entries) {
+std::vector<std::uint8_t> IcoFile(const std::vector<IcoEntry>& entries) {
   std::vector<std::uint8_t> file(6 + 16 * entries.size());
   Put16(file, 2, 1);
   Put16(file, 4, static_cast<std::uint32_t>(entries.size()));
@@ -139,7 +139,7 @@ class IconFiles : public test::ScratchTest {
 TEST_F(IconFiles, EveryEntryKindDecodesAsImageMagickReadsIt) {
   const struct {
     const char* name;
-    EntrySpec entry;
+    IcoEntry entry;
     TPixelFormat format;
     bool andMaskRules;  // alpha all 0: the AND mask holds, where convert shows all transparent
   } cases[] = {
@@ -181,7 +181,7 @@ TEST_F(IconFiles, EveryEntryKindDecodesAsImageMagickReadsIt) {
 }
 
 TEST_F(IconFiles, TheLargestEntryIsThePictureByItsOwnHeader) {
-  std::vector<EntrySpec> entries{{16, 16, 8, BmpEntry(16, 16, 8)},
+  std::vector<IcoEntry> entries{{16, 16, 8, BmpEntry(16, 16, 8)},
                                  {32, 32, 4, BmpEntry(32, 32, 4)},
                                  {32, 32, 32, BmpEntry(32, 32, 32)},
                                  {24, 24, 24, BmpEntry(24, 24, 24)},
