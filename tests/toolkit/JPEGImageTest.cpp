@@ -168,17 +168,6 @@ TEST(JPEGImage, ProgressiveFilesDecodeLikeTheirBaselineTwins) {
   }
 }
 
-// The kind of the failure f raises; nullopt when it raises none.
-template <class F>
-std::optional<FailureKind> KindOf(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Kind();
-  }
-  return std::nullopt;
-}
-
 TEST(JPEGImage, ScansPastTheLimitsFail) {
   const auto small = test::EncodeTestJpeg({.Progressive = true});
   const int scans = test::ScanCount(small);
@@ -200,7 +189,7 @@ TEST(JPEGImage, ScansPastTheLimitsFail) {
       {"fewer scans, but each a full refinement pass", test::RepeatScan(large, 5, 900), tooMany},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(KindOf([&] { Load(c.file); }), c.failure) << c.name << ", " << c.file.size() << " bytes";
+    EXPECT_EQ(test::KindOf([&] { Load(c.file); }), c.failure) << c.name << ", " << c.file.size() << " bytes";
   EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(cases[1].file); }), "JPEG-Bild hat zu viele Scans.");
 }
 
