@@ -35,7 +35,6 @@ void TImage::SetTransparent(bool value) {
 void TImage::SetZoomFactor(double factor) {
   if (zoom_ == factor) return;
   zoom_ = factor;
-  smooth_ = QImage();
   PictureChanged();
 }
 
@@ -70,6 +69,9 @@ void TImage::PictureChanged() {
   if (TGraphic* graphic = picture_.Graphic();
       graphic != nullptr && graphic->Transparent() != TransparentFor(*graphic))
     graphic->SetTransparent(TransparentFor(*graphic));
+  // The smooth copy belongs to the picture and the factor it was made for: a
+  // new picture of the same size must not show the one before.
+  smooth_ = QImage();
   if (picture_.Width() > 0 && picture_.Height() > 0) resize(ScaledSize());
   drawFailed_ = false;
   Invalidate();

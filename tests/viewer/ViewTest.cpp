@@ -210,6 +210,22 @@ TEST_F(ViewTest, APhotographMadeSmallerIsScaledSmoothly) {
   EXPECT_EQ(GetRValue(grey), GetGValue(grey));
 }
 
+// Fitted, the next photograph of the same size gets the same factor: it must
+// still show itself, not the smooth copy of the one before.
+TEST_F(ViewTest, AFittedPhotographIsFollowedByTheNextOfTheSameSize) {
+  test::WriteBmp(folder_.File("a.bmp"), 2000, 1500, clRed, clRed);
+  test::WriteBmp(folder_.File("b.bmp"), 2000, 1500, kBlue, kBlue);
+  const auto form = Showing("a.bmp");
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  ASSERT_LT(form->theImage->width(), 2000);
+  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(10, 10), clRed);
+  form->NextBtnClick(nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form->Zoom().Fitting());
+  EXPECT_EQ(form->theImage->BackBuffer().PixelColor(10, 10), kBlue);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
 TEST_F(ViewTest, FullScreenShowsThePictureAloneAndEscBringsTheWindowBack) {
   test::WriteBmp(folder_.File("a.bmp"), 3000, 2000, clWhite, clRed);
   test::WriteBmp(folder_.File("b.bmp"), 20, 10, clWhite, kBlue);
