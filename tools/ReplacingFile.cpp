@@ -39,8 +39,6 @@ void StopWatching() {
   throw EFCreateError(Format(msg::SFCreateError, path.c_str()));
 }
 
-constexpr std::size_t kBlockSize = 64 * 1024;
-
 // Permissions a newly created file gets: 0666 less the process's umask.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -64,7 +62,6 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
   const int fd = ::mkstemp(name.data());
   if (fd < 0) CannotCreate(target);
   temporary_ = name;
-  pending_.reserve(kBlockSize);
   WatchInterrupts(temporary_.c_str());
   ::fchmod(fd, NewFileMode());
   ::close(fd);
@@ -90,29 +87,21 @@ std::int64_t TReplacingFile::Read(void*, std::int64_t) {
 }
 
 std::int64_t TReplacingFile::Write(const void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  if (pending_.size() + static_cast<std::size_t>(count) > kBlockSize) Flush();
-  if (static_cast<std::size_t>(count) >= kBlockSize) return file_->Write(bytes, count);
-  pending_.insert(pending_.end(), bytes, bytes + count);
-  return count;
+  return file_->Write(buffer, count);
 }
 
 std::int64_t TReplacingFile::Seek(std::int64_t offset, TSeekOrigin origin) {
-  Flush();
   return file_->Seek(offset, origin);
 }
 
-void TReplacingFile::Flush() {
-  if (pending_.empty()) return;
-  file_->WriteBuffer(pending_.data(), static_cast<std::int64_t>(pending_.size()));
-  pending_.clear();
-}
-
 void TReplacingFile::Commit() {
-  Flush();
   file_.reset();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  // On disk before it takes the old file's name: after a crash the target is
+  // then the old file or the whole new one, never a short one.
+  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     ::unlink(temporary_.c_str());
     CannotCreate(target_);
   }

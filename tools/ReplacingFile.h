@@ -4,8 +4,8 @@
 // without Commit (a failure, an interrupt), the temporary file is removed and
 // the target is untouched.
 //
-// Writes are gathered into blocks of 64 KiB: the GIF writer hands over its
-// data in sub-blocks of 255 bytes, one system call each otherwise.
+// The GIF writer gathers its data into blocks of 64 KiB itself, so writes go
+// straight to the file.
 //
 // A target that is a symbolic link, a folder or anything but a plain file is
 // refused before anything is written: replacing it would either write
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "toolkit/Streams.h"
 
@@ -36,16 +35,13 @@ class TReplacingFile final : public TStream {
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
 
-  // Writes what is gathered, closes the temporary file and renames it to the target.
+  // Closes the temporary file, has it on disk, and renames it to the target.
   void Commit();
 
  private:
-  void Flush();
-
   std::string target_;
   std::string temporary_;
   std::unique_ptr<TFileStream> file_;
-  std::vector<std::uint8_t> pending_;
 };
 
 }  // namespace pixolo::tool
