@@ -47,15 +47,6 @@ void GrowScreen(TGIFImage& gif, int width, int height) {
   if (height > gif.Height()) gif.SetHeight(height);
 }
 
-std::optional<int> LoopCountOf(TGIFImage& gif) {
-  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
-    TGIFExtensionList& blocks = gif.FrameList().FrameAt(i)->ExtensionBlocks();
-    for (int e = 0; e < blocks.ItemCount(); ++e)
-      if (const auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(blocks.ExtensionAt(e))) return loop->LoopCount();
-  }
-  return std::nullopt;
-}
-
 // A reduction answers a full 256-entry table whatever it used; the colours
 // past the last one a pixel shows only make the file and its codes larger.
 void DropUnusedTail(TGIFSubImage& frame) {
@@ -79,7 +70,7 @@ void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, 
     animation.FromGif.push_back(false);
     return;
   }
-  if (!animation.InputLoop) animation.InputLoop = LoopCountOf(*source);
+  if (!animation.InputLoop) animation.InputLoop = FirstLoopCount(*source);
   for (int i = 0; i < source->FrameList().ItemCount(); ++i) {
     gif.AddFrame(*source->FrameList().FrameAt(i));
     animation.FromGif.push_back(true);

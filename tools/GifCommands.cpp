@@ -56,15 +56,9 @@ std::string ExtensionKind(TGIFExtension& extension) {
   return "label " + std::to_string(extension.ExtensionLabel());
 }
 
-// The loop count of the first looping extension, as a painter would meet it.
-std::string LoopCount(TGIFImage& gif) {
-  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
-    TGIFExtensionList& blocks = gif.FrameList().FrameAt(i)->ExtensionBlocks();
-    for (int e = 0; e < blocks.ItemCount(); ++e)
-      if (const auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(blocks.ExtensionAt(e)))
-        return std::to_string(loop->LoopCount());
-  }
-  return "none";
+std::string LoopCount(const TGIFImage& gif) {
+  const std::optional<std::uint16_t> count = FirstLoopCount(gif);
+  return count ? std::to_string(*count) : "none";
 }
 
 void PrintFrame(int index, TGIFSubImage& frame, std::ostream& out) {

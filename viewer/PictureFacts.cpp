@@ -37,16 +37,10 @@ std::string DisposalText(const TGIFGraphicControlExtension* control) {
   }
 }
 
-// The loop count of the first looping extension, as the painter meets it.
 std::string LoopText(const TGIFImage& gif) {
-  const TGIFImageList& frames = gif.FrameList();
-  for (int i = 0; i < frames.ItemCount(); ++i) {
-    const TGIFExtensionList& blocks = frames.FrameAt(i)->ExtensionBlocks();
-    for (int e = 0; e < blocks.ItemCount(); ++e)
-      if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(blocks.ExtensionAt(e)))
-        return loop->LoopCount() == 0 ? txt::SInfoLoopsForever : Number(loop->LoopCount());
-  }
-  return txt::SInfoLoopsNone;
+  const std::optional<std::uint16_t> count = FirstLoopCount(gif);
+  if (!count) return txt::SInfoLoopsNone;
+  return *count == 0 ? txt::SInfoLoopsForever : Number(*count);
 }
 
 TPictureFacts::FrameRow FrameFacts(int index, const TGIFSubImage& frame) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "gif/model/GIFApplicationExtension.h"
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
 #include "gif/model/GIFSubImage.h"
@@ -276,6 +277,17 @@ int TGIFImage::MaxIndexBits() const {
 bool TGIFImage::UsesCubeDither() const {
   return PaintFlags.Contains(gpCubeDither) &&
          (!PaintFlags.Contains(gpPaletteDisplayOnly) || PaletteDisplay());
+}
+
+std::optional<std::uint16_t> FirstLoopCount(const TGIFImage& image) {
+  const TGIFImageList& frames = image.FrameList();
+  for (int i = 0; i < frames.ItemCount(); ++i) {
+    const TGIFExtensionList& blocks = frames.FrameAt(i)->ExtensionBlocks();
+    for (int e = 0; e < blocks.ItemCount(); ++e)
+      if (const auto* loop = dynamic_cast<const TGIFAppExtNSLoop*>(blocks.ExtensionAt(e)))
+        return loop->LoopCount();
+  }
+  return std::nullopt;
 }
 
 }  // namespace pixolo

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "gif/model/GIFHeader.h"
@@ -177,5 +178,9 @@ class TGIFImage : public TGraphic {
   std::shared_ptr<bool> lifeToken_ = std::make_shared<bool>(true);
   TMemoryBudgetHandle memoryBudget_;
 };
+
+// The loop count of the first looping extension, as a painter meets it; none
+// when the picture has no looping extension.
+std::optional<std::uint16_t> FirstLoopCount(const TGIFImage& image);
 
 }  // namespace pixolo
