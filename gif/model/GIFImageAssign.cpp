@@ -11,6 +11,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Streams.h"
+#include "toolkit/Types.h"
 
 namespace pixolo {
 
@@ -79,9 +80,8 @@ void TGIFImage::CopyFrames(const TGIFImage& source) {
     auto frame = std::make_unique<TGIFSubImage>(this);
     frame->Assign(source.FrameList().FrameAt(i));
     AddFrame(std::move(frame));
-    Progress(this, TProgressStage::psRunning,
-             static_cast<std::uint8_t>(((i + 1) * 200 + count) / (2 * count)), false, TRect{},
-             gifmsg::sCopying);
+    Progress(this, TProgressStage::psRunning, static_cast<std::uint8_t>(MulDiv(i + 1, 100, count)), false,
+             TRect{}, gifmsg::sCopying);
   }
 }
 

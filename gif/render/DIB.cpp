@@ -5,6 +5,7 @@
 
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
+#include "gif/model/RenderHooks.h"
 #include "toolkit/Messages.h"
 #include "toolkit/PixelRows.h"
 
@@ -124,8 +125,7 @@ void TDIBWriter::AllocateDIB() {
     table = CreatePalette(entries);
   }
   // The pixels become the destination's: they count where it counts.
-  auto fresh = std::make_unique<TBitmap>();
-  fresh->SetMemoryBudget(DestBitmap().MemoryBudget());
+  auto fresh = NewBitmap(DestBitmap().MemoryBudget());
   try {
     fresh->Recreate(dibWidth_, dibHeight_, DIBFormat(), std::move(table));
   } catch (const EOutOfMemory&) {

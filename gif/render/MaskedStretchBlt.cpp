@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "gif/model/RenderHooks.h"
+
 namespace pixolo {
 
 namespace {
@@ -26,8 +28,7 @@ std::unique_ptr<TBitmap> BlackenedSource(const TCanvas& dest, const TBitmap& sou
   // bitmap's palette (it matters only for destinations of 8 bits or fewer).
   HPALETTE palette = const_cast<TBitmap&>(source).GetPalette();
   if (palette == nullptr) palette = SystemPalette16();
-  auto color = std::make_unique<TBitmap>();
-  color->SetMemoryBudget(source.MemoryBudget());
+  auto color = NewBitmap(source.MemoryBudget());
   const TBitmap& target = dest.Target();
   color->Recreate(sw, sh, target.StorageFormat(), target.BitCount() <= 8 ? palette : nullptr);
   TCanvas& canvas = color->Canvas();

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "gif/model/RenderHooks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -75,8 +77,7 @@ std::uint8_t PackMaskRow(std::span<const std::uint8_t> pixels, std::uint8_t tran
 }
 
 TMaskBuilder::TMaskBuilder(int width, int height, std::uint8_t transparent, TMemoryBudgetHandle budget)
-    : mask_(std::make_unique<TBitmap>()), width_(width), transparent_(transparent) {
-  mask_->SetMemoryBudget(std::move(budget));
+    : mask_(NewBitmap(std::move(budget))), width_(width), transparent_(transparent) {
   mask_->Recreate(width, height, TPixelFormat::pf1bit, nullptr);
 }
 
