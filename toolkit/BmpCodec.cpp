@@ -37,12 +37,8 @@ constexpr std::array<std::uint32_t, 3> kMasks888{0xFF0000, 0x00FF00, 0x0000FF};
   throw EInvalidGraphic(FailureKind::InvalidBitmap, msg::SInvalidBitmap);
 }
 
-std::uint32_t U16(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-std::uint32_t U32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using pixels::Load16;
+using pixels::LoadLE32;
 void Put16(std::uint8_t*& p, std::uint32_t v) {
   pixels::Store16(p, v);
   p += 2;
@@ -71,9 +67,9 @@ BmpLayout ReadLayout(TStream& stream) {
   const std::int64_t base = stream.Position();
   std::array<std::uint8_t, kFileHeaderSize + kLargestHeaderSize + 16> head{};
   stream.ReadBuffer(head.data(), kFileHeaderSize + 4);
-  if (U16(head.data()) != kSignature) Invalid();
-  const std::uint32_t pixelOffset = U32(&head[10]);
-  const std::uint32_t headerSize = U32(&head[14]);
+  if (Load16(head.data()) != kSignature) Invalid();
+  const std::uint32_t pixelOffset = LoadLE32(&head[10]);
+  const std::uint32_t headerSize = LoadLE32(&head[14]);
   const bool core = headerSize == kCoreHeaderSize;
   if (!core && (headerSize < kInfoHeaderSize || headerSize > kLargestHeaderSize)) Invalid();
   std::uint8_t* info = &head[kFileHeaderSize];
@@ -83,16 +79,16 @@ BmpLayout ReadLayout(TStream& stream) {
   std::int64_t height = 0;
   std::uint32_t colorsUsed = 0;
   if (core) {
-    layout.width = static_cast<int>(U16(info + 4));
-    height = U16(info + 6);
-    layout.bits = static_cast<int>(U16(info + 10));
+    layout.width = static_cast<int>(Load16(info + 4));
+    height = Load16(info + 6);
+    layout.bits = static_cast<int>(Load16(info + 10));
     layout.tableEntrySize = 3;
   } else {
-    layout.width = static_cast<std::int32_t>(U32(info + 4));
-    height = static_cast<std::int32_t>(U32(info + 8));
-    layout.bits = static_cast<int>(U16(info + 14));
-    layout.compression = U32(info + 16);
-    colorsUsed = U32(info + 32);
+    layout.width = static_cast<std::int32_t>(LoadLE32(info + 4));
+    height = static_cast<std::int32_t>(LoadLE32(info + 8));
+    layout.bits = static_cast<int>(Load16(info + 14));
+    layout.compression = LoadLE32(info + 16);
+    colorsUsed = LoadLE32(info + 32);
   }
   layout.topDown = height < 0;
   height = height < 0 ? -height : height;
@@ -108,7 +104,7 @@ BmpLayout ReadLayout(TStream& stream) {
       stream.ReadBuffer(info + kInfoHeaderSize, maskBytes);
       tableOffset += maskBytes;
     }
-    layout.masks = {U32(info + 40), U32(info + 44), U32(info + 48)};
+    layout.masks = {LoadLE32(info + 40), LoadLE32(info + 44), LoadLE32(info + 48)};
   } else if (layout.compression == BI_RLE8) {
     if (layout.bits != 8) Invalid();
   } else if (layout.compression == BI_RLE4) {
@@ -201,7 +197,7 @@ bool NeedsFieldConversion(const BmpLayout& layout) {
 void ConvertFieldRow(const BmpLayout& layout, const Channel (&channels)[3], const std::uint8_t* in,
                      std::uint8_t* out) {
   for (int x = 0; x < layout.width; ++x) {
-    const std::uint32_t pixel = layout.bits == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
+    const std::uint32_t pixel = layout.bits == 16 ? Load16(in + 2 * x) : LoadLE32(in + 4 * x);
     pixels::Store32(out + 4 * x, pixels::kOpaque | (channels[0].Extract(pixel) << 16) |
                                      (channels[1].Extract(pixel) << 8) | channels[2].Extract(pixel));
   }

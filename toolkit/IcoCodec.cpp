@@ -7,6 +7,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Messages.h"
+#include "toolkit/PixelRows.h"
 #include "toolkit/PngCodec.h"
 
 namespace pixolo {
@@ -28,12 +29,8 @@ constexpr unsigned kOpaqueFrom = 128;              // alpha below this is transp
   throw EInvalidGraphic(FailureKind::InvalidIcon, msg::SInvalidIcon);
 }
 
-std::uint32_t U16(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8);
-}
-std::uint32_t U32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using pixels::Load16;
+using pixels::LoadLE32;
 std::uint32_t BigU32(const std::uint8_t* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
@@ -92,14 +89,14 @@ Entry ParsePngEntry(std::span<const std::uint8_t> bytes) {
 Entry ParseBmpEntry(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kInfoHeaderSize) Invalid();
   const std::uint8_t* header = bytes.data();
-  const std::uint32_t headerSize = U32(header);
-  const auto width = static_cast<std::int32_t>(U32(header + 4));
+  const std::uint32_t headerSize = LoadLE32(header);
+  const auto width = static_cast<std::int32_t>(LoadLE32(header + 4));
   // The height counts the colour rows and the mask rows together.
-  const auto doubledHeight = static_cast<std::int32_t>(U32(header + 8));
-  const int bits = static_cast<int>(U16(header + 14));
-  const std::uint32_t colorsUsed = U32(header + 32);
+  const auto doubledHeight = static_cast<std::int32_t>(LoadLE32(header + 8));
+  const int bits = static_cast<int>(Load16(header + 14));
+  const std::uint32_t colorsUsed = LoadLE32(header + 32);
   if (headerSize < kInfoHeaderSize || headerSize > bytes.size() || width <= 0 || doubledHeight < 2) Invalid();
-  if (U32(header + 16) != BI_RGB || colorsUsed > 256) Invalid();
+  if (LoadLE32(header + 16) != BI_RGB || colorsUsed > 256) Invalid();
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) Invalid();
 
   Entry entry;
@@ -127,16 +124,16 @@ Entry ParseBmpEntry(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<Entry> ReadDirectory(std::span<const std::uint8_t> file) {
-  if (file.size() < kDirectorySize || U16(&file[0]) != 0 || U16(&file[2]) != kIconType) Invalid();
-  const std::size_t count = U16(&file[4]);
+  if (file.size() < kDirectorySize || Load16(&file[0]) != 0 || Load16(&file[2]) != kIconType) Invalid();
+  const std::size_t count = Load16(&file[4]);
   const std::size_t directoryEnd = kDirectorySize + count * kEntrySize;
   if (count == 0 || directoryEnd > file.size()) Invalid();
   std::vector<Entry> entries;
   entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* record = &file[kDirectorySize + i * kEntrySize];
-    const std::uint64_t size = U32(record + 8);
-    const std::uint64_t offset = U32(record + 12);
+    const std::uint64_t size = LoadLE32(record + 8);
+    const std::uint64_t offset = LoadLE32(record + 12);
     if (size == 0 || offset < directoryEnd || offset > file.size() || size > file.size() - offset) Invalid();
     const auto bytes = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
     entries.push_back(IsPng(bytes) ? ParsePngEntry(bytes) : ParseBmpEntry(bytes));

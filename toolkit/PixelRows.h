@@ -34,6 +34,10 @@ inline void Store32(std::uint8_t* p, std::uint32_t v) {
 inline std::uint32_t Load16(const std::uint8_t* p) {
   return p[0] | (p[1] << 8);
 }
+// Four bytes lowest first, as file headers hold them, on any machine.
+inline std::uint32_t LoadLE32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 inline void Store16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
