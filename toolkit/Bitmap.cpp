@@ -118,6 +118,10 @@ std::int64_t TBitmap::PixelBytesFor(int width, int height, int bits) {
   return rowBytes * height;
 }
 
+void TBitmap::CheckPixelBytes(int width, int height, int bits) {
+  if (PixelBytesFor(width, height, bits) > MaxPixelBytes()) throw EOutOfMemory();
+}
+
 TBitmap::PixelMemory TBitmap::Allocate(int width, int height, int bits) const {
   const std::int64_t bytes = PixelBytesFor(width, height, bits);
   if (bytes == 0) return nullptr;

@@ -152,6 +152,9 @@ class TBitmap : public TGraphic {
   // The pixel memory a bitmap of this size and format needs (stride x height;
   // INT64_MAX when that does not fit 64 bits).
   static std::int64_t PixelBytesFor(int width, int height, int bits);
+  // Raises EOutOfMemory when a bitmap of this size and format would pass the
+  // limit for one bitmap: readers ask from the header, before decoding.
+  static void CheckPixelBytes(int width, int height, int bits);
   // Moves size, format, colour table and pixels of source into this bitmap
   // without copying the pixels and fires the change event; source ends empty.
   // Readers build a picture aside and take it over only when it is complete.

@@ -326,8 +326,7 @@ class RleDecoder {
 void ReadBmp(TStream& stream, TBitmap& bitmap) {
   const BmpLayout layout = ReadLayout(stream);
   const TPixelFormat format = FormatOf(layout);
-  if (TBitmap::PixelBytesFor(layout.width, layout.height, BitsPerPixel(format)) > TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
+  TBitmap::CheckPixelBytes(layout.width, layout.height, BitsPerPixel(format));
   const std::int64_t available = stream.Size() - layout.pixelOffset;
   const bool rle = layout.compression == BI_RLE8 || layout.compression == BI_RLE4;
   if (!rle && TBitmap::PixelBytesFor(layout.width, layout.height, layout.bits) > available) Invalid();

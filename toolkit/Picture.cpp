@@ -218,7 +218,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     } catch (const EAbort&) {
       throw;
     } catch (const Exception&) {
-      fresh.reset();  // reported below as the extension's class failed
+      // reported below as the extension's class failed
     }
     if (!fresh) throw;
   }

@@ -183,8 +183,7 @@ Plan MakePlan(const Decoder& d) {
 }
 
 void CheckBudget(const Plan& plan) {
-  if (TBitmap::PixelBytesFor(plan.width, plan.height, BitsPerPixel(plan.format)) > TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
+  TBitmap::CheckPixelBytes(plan.width, plan.height, BitsPerPixel(plan.format));
 }
 
 // Sets the transformations that turn the file's rows into the plan's rows.

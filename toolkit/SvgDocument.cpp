@@ -47,9 +47,8 @@ TSvgDocument::TSvgDocument(std::span<const std::uint8_t> data) : handle_(std::ma
   MeasureSize();
   const double w = std::ceil(width_);
   const double h = std::ceil(height_);
-  if (w > INT_MAX || h > INT_MAX ||
-      TBitmap::PixelBytesFor(static_cast<int>(w), static_cast<int>(h), 32) > TBitmap::MaxPixelBytes())
-    throw EOutOfMemory();
+  if (w > INT_MAX || h > INT_MAX) throw EOutOfMemory();
+  TBitmap::CheckPixelBytes(static_cast<int>(w), static_cast<int>(h), 32);
   pixelWidth_ = static_cast<int>(w);
   pixelHeight_ = static_cast<int>(h);
 }
