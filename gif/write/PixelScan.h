@@ -8,21 +8,52 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pixolo {
 
-// The number of bytes from begin on that equal value.
-inline std::size_t RunLength(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
-  const std::uint64_t pattern = 0x0101010101010101u * value;
-  const std::uint8_t* at = begin;
-  for (; end - at >= 8; at += 8) {
+namespace scan_detail {
+
+// Bytes from at on, in whole words of eight, that equal the pattern's byte;
+// stops at the first word with another byte, or where fewer than eight are left.
+inline const std::uint8_t* SameWords(const std::uint8_t* at, const std::uint8_t* end, std::uint64_t pattern,
+                                     std::ptrdiff_t most) {
+  for (const std::uint8_t* stop = end - at > most ? at + most : end; stop - at >= 8; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
     word ^= pattern;
     if (word != 0) {
       const int same =
           std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
-      return static_cast<std::size_t>(at - begin) + static_cast<std::size_t>(same / 8);
+      return at + same / 8;
     }
+  }
+  return at;
+}
+
+}  // namespace scan_detail
+
+// The number of bytes from begin on that equal value. Most runs are short:
+// their end is found in the first words; a run that goes on past them is
+// scanned 32 bytes a step.
+inline std::size_t RunLength(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
+  constexpr std::ptrdiff_t kShort = 16;
+  const std::uint64_t pattern = 0x0101010101010101u * value;
+  const std::uint8_t* at = scan_detail::SameWords(begin, end, pattern, kShort);
+  if (at - begin == kShort) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    for (; end - at >= 32; at += 32) {
+      const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted);
+      const __m128i high = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), wanted);
+      const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                         (static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
+      if (equal != 0xFFFFFFFFu) return static_cast<std::size_t>(at - begin) + std::countr_one(equal);
+    }
+#endif
+    at = scan_detail::SameWords(at, end, pattern, end - at);
   }
   while (at < end && *at == value) ++at;
   return static_cast<std::size_t>(at - begin);

@@ -37,6 +37,21 @@ constexpr std::array<std::uint8_t, kSmallRuns> kTriangleSides = [] {
   return sides;
 }();
 
+// The longest run of a pixel that costs no more codes as copies of the pixel
+// than as a clear and growing runs: 1 + TriangleCost(n) >= n up to here.
+constexpr std::int64_t kMostCopies = 4;
+// kCopies[w][n]: n ones, each at the start of a w-bit code, as many as fit
+// in a word; times a code, n copies of it.
+constexpr int kMostCodesPerWord = 32;
+constexpr auto kCopies = [] {
+  std::array<std::array<std::uint32_t, kMostCodesPerWord + 1>, 13> copies{};
+  for (std::size_t w = 1; w <= 12; ++w)
+    for (std::size_t n = 1; n * w <= 32; ++n) copies[w][n] = copies[w][n - 1] | (1u << ((n - 1) * w));
+  return copies;
+}();
+// How many w-bit codes fit in a word, by w.
+constexpr std::array<std::int64_t, 13> kCodesPerWord = {0, 32, 16, 10, 8, 6, 5, 4, 4, 3, 3, 2, 2};
+
 }  // namespace
 
 std::int64_t TRLEEncoder::TriangleCost(std::int64_t n, std::int64_t limit) {
@@ -80,7 +95,22 @@ class TRLEEncoder::TRunCodes {
     encoder_.JustCleared = JustCleared;
   }
 
-  void FlushRun(std::int64_t n);
+  // Most runs are a few pixels that go out as copies of the pixel, with no
+  // width change or clear among them: those are written at once.
+  void FlushRun(std::int64_t n) {
+    const bool copies =
+        n == 1 || (n <= kMostCopies && !JustCleared && (LongestRun < 2 || TablePixel != RunPixel));
+    if (copies && CodesSinceClear + n < std::min(WidenAt, ClearAt) && n * width_ <= 32) {
+      PutBits(static_cast<std::uint32_t>(RunPixel) *
+                  kCopies[static_cast<std::size_t>(width_)][static_cast<std::size_t>(n)],
+              static_cast<int>(n * width_));
+      CodesSinceClear += n;
+      JustCleared = false;
+      return;
+    }
+    if (n >= 2 && !JustCleared && LongestRun >= 2 && TablePixel == RunPixel && ReuseQuickly(n)) return;
+    FlushAnyRun(n);
+  }
   void EmitClear() {
     WidenAt = firstWidenAt_;
     ClearAt = normalClearAt_;
@@ -124,13 +154,15 @@ class TRLEEncoder::TRunCodes {
   // The base PutCode, count times: as many copies as fit in 32 bits go to the
   // packer as one code.
   void PutCopies(std::uint64_t code, std::int64_t count) {
-    const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1));
-    const std::int64_t perWord = 32 / width_;
-    std::uint32_t word = 0;
-    for (std::int64_t i = 0; i < perWord; ++i) word = (word << width_) | bits;
-    const int wordWidth = static_cast<int>(perWord * width_);
+    const auto width = static_cast<std::size_t>(width_);
+    const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width) - 1));
+    const std::int64_t perWord = kCodesPerWord[width];
+    const std::uint32_t word = bits * kCopies[width][static_cast<std::size_t>(perWord)];
+    const auto wordWidth = static_cast<int>(static_cast<std::size_t>(perWord) * width);
     for (; count >= perWord; count -= perWord) PutBits(word, wordWidth);
-    for (; count > 0; --count) PutBits(bits, static_cast<int>(width_));
+    if (count > 0)
+      PutBits(bits * kCopies[width][static_cast<std::size_t>(count)],
+              static_cast<int>(static_cast<std::size_t>(count) * width));
   }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
@@ -153,6 +185,27 @@ class TRLEEncoder::TRunCodes {
     ClearAt = normalClearAt_;
     if (CodesSinceClear >= ClearAt) EmitClear();
   }
+  // ReuseRuns for a run whose codes all go out before the width grows or a
+  // clear comes, and cost no more than starting over: the copies of the
+  // longest run at once, then the rest.
+  bool ReuseQuickly(std::int64_t n) {
+    if (n >= kSmallRuns) return false;
+    // Both below 4096: a 32-bit division is the quicker.
+    const auto reps =
+        static_cast<std::int64_t>(static_cast<std::uint32_t>(n) / static_cast<std::uint32_t>(LongestRun));
+    const std::int64_t rest = n - reps * LongestRun;
+    const std::int64_t count = reps + (rest > 0 ? 1 : 0);
+    if (CodesSinceClear + count >= std::min(WidenAt, ClearAt) ||
+        1 + kTriangleSides[static_cast<std::size_t>(n)] < count)
+      return false;
+    PutCopies(firstFree_ + static_cast<std::uint64_t>(LongestRun) - 2, reps);
+    if (rest == 1) PutCode(static_cast<std::uint64_t>(RunPixel));
+    if (rest > 1) PutCode(firstFree_ + static_cast<std::uint64_t>(rest) - 2);
+    CodesSinceClear += count;
+    JustCleared = false;
+    return true;
+  }
+  void FlushAnyRun(std::int64_t n);
   void RestartRuns(std::int64_t n);
   bool RestartShortRun(std::int64_t n);
   void RepeatOrRestart(std::int64_t n);
@@ -178,7 +231,7 @@ class TRLEEncoder::TRunCodes {
   bool JustCleared = false;
 };
 
-void TRLEEncoder::TRunCodes::FlushRun(std::int64_t n) {
+void TRLEEncoder::TRunCodes::FlushAnyRun(std::int64_t n) {
   if (n == 1) {
     PutPlain(static_cast<std::uint64_t>(RunPixel));
   } else if (JustCleared) {
@@ -320,15 +373,17 @@ void TRLEEncoder::EncodePixels() {
   while (NextSpan(begin, end)) {
     const std::uint8_t* colours = ColoursEnd(begin, end);
     for (const std::uint8_t* at = begin; at < colours;) {
-      if (*at == runs.RunPixel) {
-        const std::size_t same = RunLength(at, colours, *at);
-        run += static_cast<std::int64_t>(same);
-        at += same;
+      const std::uint8_t pixel = *at;
+      const auto same = static_cast<std::int64_t>(RunLength(at, colours, pixel));
+      at += same;
+      // Only at the start of a span can a run go on.
+      if (pixel == runs.RunPixel) {
+        run += same;
         continue;
       }
       if (run > 0) runs.FlushRun(run);
-      runs.RunPixel = *at++;
-      run = 1;
+      runs.RunPixel = pixel;
+      run = same;
     }
     if (colours != end) RaiseColourError();
   }

@@ -1,8 +1,9 @@
 // The encoders against the step-by-step reference encoders, byte for byte,
 // over a table of frames: every code size, both row orders, widths from 1 to
 // 4000, frames that fill the string table many times, one colour, noise,
-// runs and photograph-like pixels; and giflib reads every output back to the
-// same pixels. A pixel outside the colour table stops both at the same byte.
+// runs long and short, and photograph-like pixels; and giflib reads every
+// output back to the same pixels. A pixel outside the colour table stops
+// both at the same byte.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,7 +19,7 @@
 namespace pixolo::test {
 namespace {
 
-enum class Content { OneColour, Noise, Runs, Photo, MostlyOne };
+enum class Content { OneColour, Noise, Runs, ShortRuns, Photo, MostlyOne };
 
 const char* ContentName(Content c) {
   switch (c) {
@@ -28,6 +29,8 @@ const char* ContentName(Content c) {
       return "noise";
     case Content::Runs:
       return "runs";
+    case Content::ShortRuns:
+      return "short runs of few colours";
     case Content::Photo:
       return "photo";
     default:
@@ -50,6 +53,15 @@ Bytes MakePixels(Content content, int width, int height, int codeSize, unsigned 
       for (std::size_t i = 0; i < pixels.size();) {
         const auto value = static_cast<std::uint8_t>(random() % colours);
         for (std::size_t n = 1 + random() % 300; n > 0 && i < pixels.size(); --n) pixels[i++] = value;
+      }
+      break;
+    case Content::ShortRuns:
+      // Mostly runs of a few pixels, now and then a long one, of three
+      // colours: runs come back to the colour the table holds runs of.
+      for (std::size_t i = 0; i < pixels.size();) {
+        const auto value = static_cast<std::uint8_t>(random() % std::min(colours, 3));
+        const std::size_t n = random() % 8 == 0 ? 1 + random() % 600 : 1 + random() % 6;
+        for (std::size_t k = n; k > 0 && i < pixels.size(); --k) pixels[i++] = value;
       }
       break;
     case Content::Photo:
@@ -94,8 +106,8 @@ struct Shape {
 TEST(EncoderRoundTrip, SameBytesAsTheReferenceAndGiflibReadsThemBack) {
   // Heights that let noise fill the string table several times at the widest.
   const Shape shapes[] = {{1, 300}, {3, 170}, {64, 60}, {255, 33}, {4000, 12}};
-  const Content contents[] = {Content::OneColour, Content::Noise, Content::Runs, Content::Photo,
-                              Content::MostlyOne};
+  const Content contents[] = {Content::OneColour, Content::Noise, Content::Runs,
+                              Content::ShortRuns, Content::Photo, Content::MostlyOne};
   unsigned seed = 1;
   for (int codeSize = 2; codeSize <= 8; ++codeSize)
     for (const bool interlaced : {false, true})
