@@ -239,6 +239,11 @@ void TGIFImage::SaveToStream(TStream& stream) {
 }
 
 void TGIFImage::WriteImage(TStream& stream) {
+  struct Forget {
+    std::optional<int>& bits;
+    ~Forget() { bits.reset(); }
+  } forget{writingIndexBits_};
+  writingIndexBits_ = MaxIndexBits();
   header_->SaveToStream(stream);
   frameList_->SaveToStream(stream);
   TGIFTrailer trailer(this);
@@ -268,6 +273,7 @@ int TGIFImage::MaxResolutionBits() const {
 }
 
 int TGIFImage::MaxIndexBits() const {
+  if (writingIndexBits_) return *writingIndexBits_;
   int bits = header_->IndexBits();
   for (int i = 0; i < frameList_->ItemCount(); ++i)
     bits = std::max(bits, frameList_->FrameAt(i)->IndexBits());

@@ -166,6 +166,10 @@ class TGIFImage : public TGraphic {
 
   bool drawBusy_ = false;
   bool paletteBusy_ = false;
+  // While the picture is written, MaxIndexBits as it was at the start: every
+  // frame on the global table asks for it, and over all frames it would cost
+  // the square of their number.
+  std::optional<int> writingIndexBits_;
   std::unique_ptr<TGIFImageList> frameList_;
   std::unique_ptr<TGIFHeader> header_;
   HPALETTE paletteHandle_;

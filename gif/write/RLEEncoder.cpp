@@ -49,6 +49,15 @@ constexpr auto kCopies = [] {
     for (std::size_t n = 1; n * w <= 32; ++n) copies[w][n] = copies[w][n - 1] | (1u << ((n - 1) * w));
   return copies;
 }();
+// kRamps[w][n]: 0, 1, ... n - 1 in n codes of w bits; plus a code times
+// kCopies[w][n], the n codes that follow from it.
+constexpr auto kRamps = [] {
+  std::array<std::array<std::uint32_t, kMostCodesPerWord + 1>, 13> ramps{};
+  for (std::size_t w = 1; w <= 12; ++w)
+    for (std::size_t n = 1; n * w <= 32; ++n)
+      ramps[w][n] = ramps[w][n - 1] + static_cast<std::uint32_t>((std::uint64_t{n - 1} << ((n - 1) * w)));
+  return ramps;
+}();
 // How many w-bit codes fit in a word, by w.
 constexpr std::array<std::int64_t, 13> kCodesPerWord = {0, 32, 16, 10, 8, 6, 5, 4, 4, 3, 3, 2, 2};
 
@@ -163,6 +172,22 @@ class TRLEEncoder::TRunCodes {
     if (count > 0)
       PutBits(bits * kCopies[width][static_cast<std::size_t>(count)],
               static_cast<int>(static_cast<std::size_t>(count) * width));
+  }
+  // The base PutCode of first, first + 1 ... count codes, all of which fit
+  // the width: as many as fit in 32 bits go to the packer at once.
+  void PutRamp(std::uint64_t first, std::int64_t count) {
+    const auto width = static_cast<std::size_t>(width_);
+    const std::int64_t perWord = kCodesPerWord[width];
+    const auto wordWidth = static_cast<int>(static_cast<std::size_t>(perWord) * width);
+    const std::uint32_t ones = kCopies[width][static_cast<std::size_t>(perWord)];
+    const std::uint32_t ramp = kRamps[width][static_cast<std::size_t>(perWord)];
+    auto code = static_cast<std::uint32_t>(first);
+    for (; count >= perWord; count -= perWord, code += static_cast<std::uint32_t>(perWord))
+      PutBits(code * ones + ramp, wordWidth);
+    if (count > 0) {
+      const auto n = static_cast<std::size_t>(count);
+      PutBits(code * kCopies[width][n] + kRamps[width][n], static_cast<int>(n * width));
+    }
   }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
@@ -299,7 +324,7 @@ bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
   if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
   const auto width = static_cast<int>(width_);
   PutBits(static_cast<std::uint32_t>(RunPixel), width);
-  for (std::int64_t k = 2; k <= side; ++k) PutBits(static_cast<std::uint32_t>(firstFree_ + k - 2), width);
+  PutRamp(firstFree_, side - 1);
   if (rest == 1) PutBits(static_cast<std::uint32_t>(RunPixel), width);
   if (rest > 1) PutBits(static_cast<std::uint32_t>(firstFree_ + rest - 2), width);
   CodesSinceClear += count;
