@@ -218,7 +218,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     } catch (const EAbort&) {
       throw;
     } catch (const Exception&) {
-      // reported below as the extension's class failed
+      // fresh stays empty: the failure reported is the extension's class's, below
     }
     if (!fresh) throw;
   }

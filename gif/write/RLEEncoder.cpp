@@ -40,26 +40,26 @@ constexpr std::array<std::uint8_t, kSmallRuns> kTriangleSides = [] {
 // The longest run of a pixel that costs no more codes as copies of the pixel
 // than as a clear and growing runs: 1 + TriangleCost(n) >= n up to here.
 constexpr std::int64_t kMostCopies = 4;
-// kCopies[w][n]: n ones, each at the start of a w-bit code, as many as fit
-// in a word; times a code, n copies of it.
-constexpr int kMostCodesPerWord = 32;
-constexpr auto kCopies = [] {
-  std::array<std::array<std::uint32_t, kMostCodesPerWord + 1>, 13> copies{};
-  for (std::size_t w = 1; w <= 12; ++w)
-    for (std::size_t n = 1; n * w <= 32; ++n) copies[w][n] = copies[w][n - 1] | (1u << ((n - 1) * w));
-  return copies;
+// How w-bit codes fill a word: as many as fit, and the multipliers that make
+// a word of them. code x Ones is that many copies of code; code x Ones + Ramp
+// the codes code, code + 1, code + 2 ...
+struct TWordOfCodes {
+  std::int64_t Count = 0;
+  std::uint32_t Ones = 0;
+  std::uint32_t Ramp = 0;
+};
+constexpr auto kWordsOfCodes = [] {
+  std::array<TWordOfCodes, 13> words{};
+  for (std::uint32_t w = 1; w <= 12; ++w) {
+    TWordOfCodes& word = words[w];
+    word.Count = 32 / w;
+    for (std::uint32_t i = 0; i < 32 / w; ++i) {
+      word.Ones |= 1u << (i * w);
+      word.Ramp |= i << (i * w);
+    }
+  }
+  return words;
 }();
-// kRamps[w][n]: 0, 1, ... n - 1 in n codes of w bits; plus a code times
-// kCopies[w][n], the n codes that follow from it.
-constexpr auto kRamps = [] {
-  std::array<std::array<std::uint32_t, kMostCodesPerWord + 1>, 13> ramps{};
-  for (std::size_t w = 1; w <= 12; ++w)
-    for (std::size_t n = 1; n * w <= 32; ++n)
-      ramps[w][n] = ramps[w][n - 1] + static_cast<std::uint32_t>((std::uint64_t{n - 1} << ((n - 1) * w)));
-  return ramps;
-}();
-// How many w-bit codes fit in a word, by w.
-constexpr std::array<std::int64_t, 13> kCodesPerWord = {0, 32, 16, 10, 8, 6, 5, 4, 4, 3, 3, 2, 2};
 
 }  // namespace
 
@@ -110,9 +110,12 @@ class TRLEEncoder::TRunCodes {
     const bool copies =
         n == 1 || (n <= kMostCopies && !JustCleared && (LongestRun < 2 || TablePixel != RunPixel));
     if (copies && CodesSinceClear + n < std::min(WidenAt, ClearAt) && n * width_ <= 32) {
-      PutBits(static_cast<std::uint32_t>(RunPixel) *
-                  kCopies[static_cast<std::size_t>(width_)][static_cast<std::size_t>(n)],
-              static_cast<int>(n * width_));
+      // One word, without PutCopies' loop: the hot path of pictures of short runs.
+      const auto bits = static_cast<int>(n * width_);
+      const std::uint64_t copiesOf = kWordsOfCodes[static_cast<std::size_t>(width_)].Ones;
+      PutBits(static_cast<std::uint32_t>(static_cast<std::uint64_t>(RunPixel) * copiesOf &
+                                         ((std::uint64_t{1} << bits) - 1)),
+              bits);
       CodesSinceClear += n;
       JustCleared = false;
       return;
@@ -160,33 +163,29 @@ class TRLEEncoder::TRunCodes {
       --count;
     }
   }
-  // The base PutCode, count times: as many copies as fit in 32 bits go to the
-  // packer as one code.
+  // The base PutCode, count times.
   void PutCopies(std::uint64_t code, std::int64_t count) {
-    const auto width = static_cast<std::size_t>(width_);
-    const auto bits = static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width) - 1));
-    const std::int64_t perWord = kCodesPerWord[width];
-    const std::uint32_t word = bits * kCopies[width][static_cast<std::size_t>(perWord)];
-    const auto wordWidth = static_cast<int>(static_cast<std::size_t>(perWord) * width);
-    for (; count >= perWord; count -= perWord) PutBits(word, wordWidth);
-    if (count > 0)
-      PutBits(bits * kCopies[width][static_cast<std::size_t>(count)],
-              static_cast<int>(static_cast<std::size_t>(count) * width));
+    PutSeries(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count, 0);
   }
   // The base PutCode of first, first + 1 ... count codes, all of which fit
-  // the width: as many as fit in 32 bits go to the packer at once.
+  // the width.
   void PutRamp(std::uint64_t first, std::int64_t count) {
-    const auto width = static_cast<std::size_t>(width_);
-    const std::int64_t perWord = kCodesPerWord[width];
-    const auto wordWidth = static_cast<int>(static_cast<std::size_t>(perWord) * width);
-    const std::uint32_t ones = kCopies[width][static_cast<std::size_t>(perWord)];
-    const std::uint32_t ramp = kRamps[width][static_cast<std::size_t>(perWord)];
-    auto code = static_cast<std::uint32_t>(first);
-    for (; count >= perWord; count -= perWord, code += static_cast<std::uint32_t>(perWord))
-      PutBits(code * ones + ramp, wordWidth);
+    PutSeries(static_cast<std::uint32_t>(first), count, 1);
+  }
+  // count codes from first on, each step (0 or 1) more than the one before,
+  // all of them fitting the width: as many as fit in 32 bits go to the packer
+  // as one code.
+  void PutSeries(std::uint32_t first, std::int64_t count, std::uint32_t step) {
+    const TWordOfCodes& layout = kWordsOfCodes[static_cast<std::size_t>(width_)];
+    const auto wordWidth = static_cast<int>(layout.Count * width_);
+    std::uint32_t word = first * layout.Ones + step * layout.Ramp;
+    // The next word's codes are Count x step further on.
+    const std::uint32_t wordStep = step * static_cast<std::uint32_t>(layout.Count) * layout.Ones;
+    for (; count >= layout.Count; count -= layout.Count, word += wordStep) PutBits(word, wordWidth);
+    // The rest are the first codes of the next word.
     if (count > 0) {
-      const auto n = static_cast<std::size_t>(count);
-      PutBits(code * kCopies[width][n] + kRamps[width][n], static_cast<int>(n * width));
+      const auto bits = static_cast<int>(count * width_);
+      PutBits(word & ((1u << bits) - 1), bits);
     }
   }
   // The base PutCode: only the code's own bits.

@@ -182,10 +182,10 @@ TEST_F(IconFiles, EveryEntryKindDecodesAsImageMagickReadsIt) {
 
 TEST_F(IconFiles, TheLargestEntryIsThePictureByItsOwnHeader) {
   std::vector<IcoEntry> entries{{16, 16, 8, BmpEntry(16, 16, 8)},
-                                 {32, 32, 4, BmpEntry(32, 32, 4)},
-                                 {32, 32, 32, BmpEntry(32, 32, 32)},
-                                 {24, 24, 24, BmpEntry(24, 24, 24)},
-                                 {32, 32, 24, BmpEntry(32, 32, 24)}};
+                                {32, 32, 4, BmpEntry(32, 32, 4)},
+                                {32, 32, 32, BmpEntry(32, 32, 32)},
+                                {24, 24, 24, BmpEntry(24, 24, 24)},
+                                {32, 32, 24, BmpEntry(32, 32, 24)}};
   // convert trusts the directory, so it reads the honest file.
   const auto reference = test::MagickRgba(Write("honest.ico", IcoFile(entries)) + "[2]", dir_);
   // Ours gets a directory whose first record claims 256 x 256 (written as 0).
