@@ -165,43 +165,50 @@ class TRLEEncoder::TRunCodes {
   }
   // The base PutCode, count times.
   void PutCopies(std::uint64_t code, std::int64_t count) {
-    PutSeries(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count, 0);
+    TCodePacker::TCursor codes = codes_;
+    PutSeries(codes, static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count, 0);
+    codes_ = codes;
   }
   // The base PutCode of first, first + 1 ... count codes, all of which fit
   // the width.
   void PutRamp(std::uint64_t first, std::int64_t count) {
-    PutSeries(static_cast<std::uint32_t>(first), count, 1);
+    TCodePacker::TCursor codes = codes_;
+    PutSeries(codes, static_cast<std::uint32_t>(first), count, 1);
+    codes_ = codes;
   }
   // count codes from first on, each step (0 or 1) more than the one before,
   // all of them fitting the width: as many as fit in 32 bits go to the packer
-  // as one code.
-  void PutSeries(std::uint32_t first, std::int64_t count, std::uint32_t step) {
+  // as one code. Series take the cursor as a local: the member lives in
+  // memory (this coding is reachable from the encoder), and a store and a
+  // load around every word would sit on the packer's chain.
+  void PutSeries(TCodePacker::TCursor& codes, std::uint32_t first, std::int64_t count, std::uint32_t step) {
     const TWordOfCodes& layout = kWordsOfCodes[static_cast<std::size_t>(width_)];
     const auto wordWidth = static_cast<int>(layout.Count * width_);
     std::uint32_t word = first * layout.Ones + step * layout.Ramp;
     // The next word's codes are Count x step further on.
     const std::uint32_t wordStep = step * static_cast<std::uint32_t>(layout.Count) * layout.Ones;
-    for (; count >= layout.Count; count -= layout.Count, word += wordStep) PutBits(word, wordWidth);
+    for (; count >= layout.Count; count -= layout.Count, word += wordStep) PutTo(codes, word, wordWidth);
     // The rest are the first codes of the next word.
     if (count > 0) {
       const auto bits = static_cast<int>(count * width_);
-      PutBits(word & ((1u << bits) - 1), bits);
+      PutTo(codes, word & ((1u << bits) - 1), bits);
     }
   }
   // The base PutCode: only the code's own bits.
   void PutCode(std::uint64_t code) {
     codes_.PutSteady(static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)),
                      static_cast<int>(width_));
-    TakeRoom();
+    TakeRoom(codes_);
   }
-  void PutBits(std::uint32_t bits, int count) {
-    codes_.Put(bits, count);
-    TakeRoom();
+  void PutBits(std::uint32_t bits, int count) { PutTo(codes_, bits, count); }
+  void PutTo(TCodePacker::TCursor& codes, std::uint32_t bits, int count) {
+    codes.Put(bits, count);
+    TakeRoom(codes);
   }
-  void TakeRoom() {
-    if (codes_.Out >= roomEnd_) {
-      packer_.Give(codes_);
-      codes_ = packer_.Take();
+  void TakeRoom(TCodePacker::TCursor& codes) {
+    if (codes.Out >= roomEnd_) {
+      packer_.Give(codes);
+      codes = packer_.Take();
     }
   }
   void LiftClearLimit() { ClearAt = codeBudget_; }
@@ -222,9 +229,15 @@ class TRLEEncoder::TRunCodes {
     if (CodesSinceClear + count >= std::min(WidenAt, ClearAt) ||
         1 + kTriangleSides[static_cast<std::size_t>(n)] < count)
       return false;
-    PutCopies(firstFree_ + static_cast<std::uint64_t>(LongestRun) - 2, reps);
-    if (rest == 1) PutCode(static_cast<std::uint64_t>(RunPixel));
-    if (rest > 1) PutCode(firstFree_ + static_cast<std::uint64_t>(rest) - 2);
+    TCodePacker::TCursor codes = codes_;
+    PutSeries(codes, static_cast<std::uint32_t>(firstFree_) + static_cast<std::uint32_t>(LongestRun) - 2,
+              reps, 0);
+    if (rest > 0) {
+      const std::uint64_t restCode = rest == 1 ? static_cast<std::uint64_t>(RunPixel)
+                                               : firstFree_ + static_cast<std::uint64_t>(rest) - 2;
+      PutTo(codes, static_cast<std::uint32_t>(restCode), static_cast<int>(width_));
+    }
+    codes_ = codes;
     CodesSinceClear += count;
     JustCleared = false;
     return true;
