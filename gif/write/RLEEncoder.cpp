@@ -169,13 +169,6 @@ class TRLEEncoder::TRunCodes {
     PutSeries(codes, static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count, 0);
     codes_ = codes;
   }
-  // The base PutCode of first, first + 1 ... count codes, all of which fit
-  // the width.
-  void PutRamp(std::uint64_t first, std::int64_t count) {
-    TCodePacker::TCursor codes = codes_;
-    PutSeries(codes, static_cast<std::uint32_t>(first), count, 1);
-    codes_ = codes;
-  }
   // count codes from first on, each step (0 or 1) more than the one before,
   // all of them fitting the width: as many as fit in 32 bits go to the packer
   // as one code. Series take the cursor as a local: the member lives in
@@ -335,10 +328,13 @@ bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
   const std::int64_t count = side + (rest > 0 ? 1 : 0);
   if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
   const auto width = static_cast<int>(width_);
-  PutBits(static_cast<std::uint32_t>(RunPixel), width);
-  PutRamp(firstFree_, side - 1);
-  if (rest == 1) PutBits(static_cast<std::uint32_t>(RunPixel), width);
-  if (rest > 1) PutBits(static_cast<std::uint32_t>(firstFree_ + rest - 2), width);
+  TCodePacker::TCursor codes = codes_;
+  PutTo(codes, static_cast<std::uint32_t>(RunPixel), width);
+  PutSeries(codes, static_cast<std::uint32_t>(firstFree_), side - 1, 1);
+  if (rest == 1) PutTo(codes, static_cast<std::uint32_t>(RunPixel), width);
+  if (rest > 1)
+    PutTo(codes, static_cast<std::uint32_t>(firstFree_ + static_cast<std::uint64_t>(rest) - 2), width);
+  codes_ = codes;
   CodesSinceClear += count;
   LongestRun = count;
   JustCleared = false;
