@@ -113,9 +113,10 @@ class TRLEEncoder::TRunCodes {
       // One word, without PutCopies' loop: the hot path of pictures of short runs.
       const auto bits = static_cast<int>(n * width_);
       const std::uint64_t copiesOf = kWordsOfCodes[static_cast<std::size_t>(width_)].Ones;
-      PutBits(static_cast<std::uint32_t>(static_cast<std::uint64_t>(RunPixel) * copiesOf &
-                                         ((std::uint64_t{1} << bits) - 1)),
-              bits);
+      PutTo(codes_,
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(RunPixel) * copiesOf &
+                                       ((std::uint64_t{1} << bits) - 1)),
+            bits);
       CodesSinceClear += n;
       JustCleared = false;
       return;
@@ -193,7 +194,6 @@ class TRLEEncoder::TRunCodes {
                      static_cast<int>(width_));
     TakeRoom(codes_);
   }
-  void PutBits(std::uint32_t bits, int count) { PutTo(codes_, bits, count); }
   void PutTo(TCodePacker::TCursor& codes, std::uint32_t bits, int count) {
     codes.Put(bits, count);
     TakeRoom(codes);
