@@ -334,16 +334,18 @@ void Decoder::RunFast() {
   // A code is read while it ends before the buffered bits do.
   auto bitStop = bitEnd_ > codeWidth_ ? static_cast<std::uint32_t>(bitEnd_) - width : 0u;
   auto nextFree = static_cast<std::uint32_t>(nextFree_);
-  // The table size at which the width grows; never once it is 12.
+  // The table size at which the width grows; once it is 12, the size past
+  // the spare entry, where the table stays full.
   const auto growAtFor = [](int limit) {
-    return limit <= kMaxCode ? static_cast<std::uint32_t>(limit) : ~std::uint32_t{0};
+    return static_cast<std::uint32_t>(limit <= kMaxCode ? limit : kTableSize + 1);
   };
   std::uint32_t growAt = growAtFor(widthLimit_);
+  std::uint32_t mask = (1u << width) - 1;
   auto prevCode = static_cast<std::uint32_t>(prevCode_);
   const std::uint8_t* prevPtr = prevPtr_;
   auto prevLen = static_cast<std::uint32_t>(prevLen_);
   while (dst <= fastEnd && bitPos < bitStop) {
-    const std::uint32_t code = (Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & ((1u << width) - 1);
+    const std::uint32_t code = (Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask;
     if (code >= nextFree) break;
     const Entry entry = entries[code];
     if (entry.Len <= kCopySlack) {
@@ -354,14 +356,19 @@ void Decoder::RunFast() {
       std::memcpy(dst, entry.Ptr, entry.Len);
     }
     bitPos += width;
-    // Once the table is full, this goes to the spare entry behind it.
-    entries[nextFree] = {prevPtr, prevLen + 1, prevCode};
-    nextFree += nextFree <= static_cast<std::uint32_t>(kMaxCode) ? 1 : 0;
+    // Once the table is full, this goes to the spare entry behind it, and
+    // the table stays full.
+    entries[nextFree++] = {prevPtr, prevLen + 1, prevCode};
     if (nextFree >= growAt) {
-      widthLimit_ *= 2;
-      growAt = growAtFor(widthLimit_);
-      ++width;
-      --bitStop;
+      if (widthLimit_ <= kMaxCode) {
+        widthLimit_ *= 2;
+        growAt = growAtFor(widthLimit_);
+        ++width;
+        --bitStop;
+        mask = (1u << width) - 1;
+      } else {
+        nextFree = kTableSize;
+      }
     }
     prevCode = code;
     prevPtr = dst;
