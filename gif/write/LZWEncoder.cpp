@@ -1,5 +1,10 @@
 #include "gif/write/LZWEncoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+
 #include "gif/write/LZWStringTable.h"
 #include "gif/write/PixelScan.h"
 
@@ -14,6 +19,8 @@ constexpr std::uint32_t kLastCode = 4095;
 // Pixels coded between two looks at the packer's room: each writes at most a
 // code and a clear code, 24 bits, less than a word.
 constexpr std::ptrdiff_t kChunk = TCodePacker::kMaxTake;
+// The most pixels coded right after a run by the loop with branches.
+constexpr std::ptrdiff_t kBrief = 16;
 
 std::uint32_t WidestCode(int width) {
   return width == 12 ? 4096 : (1u << width) - 1;
@@ -26,6 +33,25 @@ bool RunAhead(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t pix
   std::uint64_t next;
   std::memcpy(&next, at, 8);
   return next == pixel * 0x0101010101010101u;
+}
+
+// All ones where the pixel before at and the eight from at on are one value
+// (a run begins at at - 1), else zero. Eight pixels must follow at.
+std::uint32_t RunGoesOn(const std::uint8_t* at) {
+  std::uint64_t from;
+  std::uint64_t next;
+  std::memcpy(&from, at - 1, 8);
+  std::memcpy(&next, at, 8);
+  return 0u - static_cast<std::uint32_t>(from == next);
+}
+
+// Codes of one width, two at a time: the packer's count of pending bits is
+// a chain from code to code, and this halves it.
+void PutSameWidth(TCodePacker::TCursor& codes, std::span<const std::uint16_t> ended, int width) {
+  std::size_t i = 0;
+  for (; i + 2 <= ended.size(); i += 2)
+    codes.Put(ended[i] | (static_cast<std::uint32_t>(ended[i + 1]) << width), 2 * width);
+  if (i < ended.size()) codes.Put(ended[i], width);
 }
 
 }  // namespace
@@ -106,14 +132,24 @@ void TLZWEncoder::EncodePixels() {
   PutCode(Current);
 }
 
-// The pixel loop keeps everything in registers: the table is read once per
-// pixel and written once per new string; codes go through a packer cursor.
-// What happens seldom (the width grows, the table is full, a long run
-// begins) leaves the loop and is done outside it.
+// The pixel loop keeps everything in registers. Most pixels go through a
+// loop without a branch on where strings end, which is beyond a predictor:
+// the code and the new entry are written on every pixel, in effect only where
+// a string ends (masks, not branches), and the codes are packed afterwards,
+// once per code. Right after a run a plain loop with branches codes a short
+// stretch instead (see below). What happens seldom (the width grows, the
+// table is full, a long run begins) leaves the loops and is done outside.
+//
+// In both loops the current string is held as base + offset: offset is the
+// entry that found it, base the pixel of that entry's row (an empty entry:
+// offset zero, base the pixel). The next lookup indexes with the loaded
+// entry as it is, and base goes into the row's address, worked out a pixel
+// ahead: only the latency of the load is on the chain from pixel to pixel.
 void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
   std::uint16_t* const entries = Strings->Entries();
-  std::uint32_t* const slotOfCode = Strings->SlotOfCode();
   const std::uint16_t* const* const rows = Strings->Rows();
+  std::uint32_t* const slotOfCode = Strings->SlotOfCode();
+  const auto firstFree = static_cast<std::uint32_t>(FirstFree);
   std::uint32_t current = Current;
   std::uint32_t nextFree = NextFree;
   int width = CodeWidth;
@@ -123,51 +159,128 @@ void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
     return bits < 12 ? static_cast<std::uint32_t>(topCode) + 1 : kLastCode;
   };
   std::uint32_t seldom = seldomAt(width, TopCode);
+  // Up to here eight pixels follow the one read, so a run can be looked for.
+  const std::uint8_t* const runsEnd = end - std::min<std::ptrdiff_t>(end - at, 8);
+  bool afterRun = false;
   while (at < end) {
     const std::uint8_t* const chunkEnd = end - at > kChunk ? at + kChunk : end;
     // Taking the cursor may write to the stream, which may fail: the table
     // must know then which entries to take out again.
     NextFree = static_cast<std::uint16_t>(nextFree);
     TCodePacker::TCursor codes = Codes->Take();
+    // Both as wide as an address, so that the index needs no widening.
+    std::size_t offset = current;
+    std::size_t base = 0;
+    // The codes of the strings that have ended in the masked loop.
+    std::array<std::uint16_t, kChunk> ended;
+    std::uint32_t count = 0;
+    // One pixel, read from row (the row of its value moved by base); all
+    // ones where it ends a string, else zero.
+    const auto maskedStep = [&](const std::uint16_t* row) {
+      const std::uint32_t pixel = *at++;
+      const auto prefix = static_cast<std::uint32_t>(base + offset);
+      const std::size_t entry = row[offset];
+      offset = entry;
+      base = pixel;
+      const std::uint32_t ends = 0u - static_cast<std::uint32_t>(entry == 0);
+      ended[count] = static_cast<std::uint16_t>(prefix);
+      count -= ends;
+      // Where the string goes on, the entry is written back as it was (it
+      // is zero where the string ends). The slot does not wait for the
+      // lookup, so neither does the next lookup for this write.
+      const std::uint32_t slot = TLZWStringTable::Slot(prefix, pixel);
+      entries[slot] = static_cast<std::uint16_t>(entry | (TLZWStringTable::EntryOf(nextFree, pixel) & ends));
+      slotOfCode[nextFree] = slot;
+      nextFree -= ends;
+      return ends;
+    };
     std::uint32_t slot = 0;
     bool full = false;
     bool runAhead = false;
-    while (at < chunkEnd) {
+    if (afterRun) {
+      afterRun = false;
+      // Right after a run the next one often begins within a few pixels,
+      // and the branches of so short a stretch are well foreseen: where a
+      // lookup misses the cache, the loop goes on past it, which the masked
+      // loop cannot. The next pixel's row is read ahead, so one more pixel
+      // must follow the stretch.
+      const std::uint8_t* const brief =
+          at + std::clamp<std::ptrdiff_t>(std::min(chunkEnd, end - 1) - at, 0, kBrief);
+      const std::uint16_t* row = rows[*at];
+      while (at < brief) {
+        const std::uint32_t pixel = *at++;
+        const auto prefix = static_cast<std::uint32_t>(base + offset);
+        const std::size_t entry = row[offset];
+        base = pixel;
+        row = rows[*at] + pixel;
+        if (entry != 0) {
+          offset = entry;
+          continue;
+        }
+        // Zero, but not taken from the lookup: the next lookup need not wait
+        // for this one where the branch was foreseen.
+        offset = 0;
+        slot = TLZWStringTable::Slot(prefix, pixel);
+        codes.Put(prefix, width);
+        if (nextFree >= seldom) {
+          full = true;
+          break;
+        }
+        entries[slot] = TLZWStringTable::EntryOf(nextFree, pixel);
+        slotOfCode[nextFree++] = slot;
+        if (RunAhead(at, chunkEnd, pixel)) {
+          runAhead = true;
+          break;
+        }
+      }
+      current = static_cast<std::uint32_t>(base + offset);
+    }
+    while (!full && !runAhead && at < chunkEnd) {
+      // Each pixel ends at most one string: this many can end before the
+      // width grows or the table is full.
+      const std::ptrdiff_t room = seldom > nextFree ? seldom - nextFree : 0;
+      const std::uint8_t* const stop = at + std::min(chunkEnd - at, room);
+      const std::uint8_t* const runsStop = std::min(stop, runsEnd);
+      offset = current;
+      base = 0;
+      if (at < runsStop) {
+        const std::uint16_t* row = rows[*at];
+        do {
+          const std::uint32_t ends = maskedStep(row);
+          row = rows[*at] + base;
+          runAhead = (ends & RunGoesOn(at)) != 0;
+        } while (at < runsStop && !runAhead);
+      }
+      if (!runAhead)
+        while (at < stop) maskedStep(rows[*at] + base);
+      current = static_cast<std::uint32_t>(base + offset);
+      PutSameWidth(codes, std::span(ended.data(), count), width);
+      count = 0;
+      if (runAhead || at == chunkEnd || nextFree < seldom) continue;
+      // The next string that ends makes the width grow or fills the table.
       const std::uint32_t pixel = *at++;
-      // The row's address is loaded apart from the chain of lookups, so that
-      // the lookup is a single load from it: only its latency is on the chain.
-      if (const std::uint32_t found = rows[pixel][current]; found != 0) {
-        current = found;
+      if (const std::uint32_t entry = rows[pixel][current]; entry != 0) {
+        current = TLZWStringTable::CodeOf(entry, pixel);
         continue;
       }
       slot = TLZWStringTable::Slot(current, pixel);
       codes.Put(current, width);
       current = pixel;
-      if (nextFree >= seldom) {
-        full = true;
-        break;
-      }
-      entries[slot] = static_cast<std::uint16_t>(nextFree);
-      slotOfCode[nextFree++] = slot;
-      if (RunAhead(at, chunkEnd, pixel)) {
-        runAhead = true;
-        break;
-      }
+      full = true;
     }
     if (full) {
       if (width < 12) {
         TopCode = static_cast<std::int16_t>(WidestCode(++width));
-        entries[slot] = static_cast<std::uint16_t>(nextFree);
-        slotOfCode[nextFree++] = slot;
+        Strings->Store(slot, current, nextFree++);
       } else {
         codes.Put(static_cast<std::uint32_t>(ClearCode), width);
         width = StartWidth;
         TopCode = LargestCode(width);
-        Strings->Clear(static_cast<std::uint32_t>(FirstFree), nextFree);
-        nextFree = static_cast<std::uint32_t>(FirstFree);
+        Strings->Clear(firstFree, nextFree);
+        nextFree = firstFree;
       }
       seldom = seldomAt(width, TopCode);
-      runAhead = RunAhead(at, chunkEnd, current);
+      runAhead = RunAhead(at, end, current);
     }
     Codes->Give(codes);
     if (runAhead) {
@@ -175,6 +288,7 @@ void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
       NextFree = static_cast<std::uint16_t>(nextFree);
       CodeWidth = width;
       at = EncodeRun(static_cast<std::uint8_t>(current), at, end);
+      afterRun = true;
       current = Current;
       nextFree = NextFree;
       width = CodeWidth;
@@ -201,7 +315,7 @@ const std::uint8_t* TLZWEncoder::EncodeRun(std::uint8_t value, const std::uint8_
   while (chain->Longest <= run) {
     const std::uint16_t longer = entries[TLZWStringTable::Slot(chain->Codes[chain->Longest], value)];
     if (longer == 0) break;
-    chain->Codes[++chain->Longest] = longer;
+    chain->Codes[++chain->Longest] = static_cast<std::uint16_t>(TLZWStringTable::CodeOf(longer, value));
   }
   // The current string is length copies, rest more are still to be read.
   std::size_t length = 1;
@@ -215,7 +329,7 @@ const std::uint8_t* TLZWEncoder::EncodeRun(std::uint8_t value, const std::uint8_
       EmitClear();
       chain = &Strings->ChainOf(value);
     } else {
-      Strings->Store(TLZWStringTable::Slot(code, value), NextFree);
+      Strings->Store(TLZWStringTable::Slot(code, value), value, NextFree);
       chain->Codes[longest + 1] = NextFree++;
       chain->Longest = longest + 1;
     }

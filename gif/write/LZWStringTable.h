@@ -1,12 +1,15 @@
 // The LZW encoder's string table: (prefix code, pixel) -> code, indexed
 // directly, so that finding the longest string is one load per pixel.
 //
-// Each pixel value has a row of 4096 entries, one per prefix code; zero means
-// no string (codes in the table are never below 6). Rows are a cache line
-// longer than 4096 entries, so that the rows of nearby pixel values do not
-// compete for the same cache sets. The 2 MB are allocated once per thread and
-// start out zero; starting over after a clear code undoes only the entries
-// made since the last one, at most 4096.
+// Each pixel value has a row of 4096 entries, one per prefix code. An entry
+// holds the code of prefix + pixel less pixel, which is never zero (codes in
+// the table are never below 6, pixels below 256); zero means no string. The
+// encoder can then take the entry as it is for the next lookup's index and
+// put the pixel into the row's address. Rows are a cache line longer than
+// 4096 entries, so that the rows of nearby pixel values do not compete for
+// the same cache sets. The 2 MB are allocated once per thread and start out
+// zero; starting over after a clear code undoes only the entries made since
+// the last one, at most 4096.
 //
 // Beside the table the encoder keeps run chains: for each pixel value v, the
 // codes of v, vv, vvv ... as far as the table holds them and runs have needed
@@ -52,14 +55,19 @@ class TLZWStringTable {
   TLZWStringTable();
 
   static std::uint32_t Slot(std::uint32_t prefix, std::uint32_t pixel) { return pixel * kRowStride + prefix; }
-  // Zero, or the code of the string prefix + pixel.
+  // The entry for code in the row of pixel, and back.
+  static std::uint16_t EntryOf(std::uint32_t code, std::uint32_t pixel) {
+    return static_cast<std::uint16_t>(code - pixel);
+  }
+  static std::uint32_t CodeOf(std::uint32_t entry, std::uint32_t pixel) { return entry + pixel; }
+  // Zero, or the entry of the string prefix + pixel.
   std::uint16_t* Entries() { return entries_.get(); }
   std::uint32_t* SlotOfCode() { return slotOfCode_.data(); }
   // Per pixel value, the start of its row in Entries.
   const std::uint16_t* const* Rows() const { return rows_.data(); }
-  // Adds the string in slot as code.
-  void Store(std::uint32_t slot, std::uint32_t code) {
-    entries_.get()[slot] = static_cast<std::uint16_t>(code);
+  // Adds the string in slot, of the row of pixel, as code.
+  void Store(std::uint32_t slot, std::uint32_t pixel, std::uint32_t code) {
+    entries_.get()[slot] = EntryOf(code, pixel);
     slotOfCode_[code] = slot;
   }
   // Takes out the codes firstFree .. nextFree - 1, and forgets the run chains.
