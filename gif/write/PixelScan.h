@@ -1,6 +1,7 @@
 // Scans over a row of colour indexes that the encoders make before they code
-// it: how far a run of one value reaches, and where the first index at or
-// above the colour limit stands. Both look at eight or more bytes per step.
+// it: how far a run of one value reaches, how many runs of one pixel follow,
+// and where the first index at or above the colour limit stands. All look at
+// eight or more bytes per step.
 #pragma once
 
 #include <algorithm>
@@ -57,6 +58,26 @@ inline std::size_t RunLength(const std::uint8_t* begin, const std::uint8_t* end,
   }
   while (at < end && *at == value) ++at;
   return static_cast<std::size_t>(at - begin);
+}
+
+// The most RunsOfOne counts in one call.
+constexpr std::ptrdiff_t kRunsOfOneStep = 16;
+
+// How many bytes from at on, before stop, each differ from the byte after
+// them, up to kRunsOfOneStep: runs of one, as in photographs. The byte at
+// stop must be readable.
+inline std::ptrdiff_t RunsOfOne(const std::uint8_t* at, const std::uint8_t* stop) {
+#if defined(__SSE2__)
+  if (stop - at >= kRunsOfOneStep) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+    return std::countr_zero(same | (1u << kRunsOfOneStep));
+  }
+#endif
+  std::ptrdiff_t runs = 0;
+  while (runs < kRunsOfOneStep && at + runs < stop && at[runs] != at[runs + 1]) ++runs;
+  return runs;
 }
 
 // The first byte at or above limit, or end.

@@ -124,6 +124,35 @@ class TRLEEncoder::TRunCodes {
     if (n >= 2 && !JustCleared && LongestRun >= 2 && TablePixel == RunPixel && ReuseQuickly(n)) return;
     FlushAnyRun(n);
   }
+  // Runs of one pixel, most of a photograph, that follow from at: each is a
+  // run where the next pixel differs, and goes out as the pixel's own code,
+  // two to a write, while no width change or clear comes. Stops before a
+  // longer run, and before the span's last pixel, whose run may go on in the
+  // next span. Returns where it stopped.
+  const std::uint8_t* PutSingles(const std::uint8_t* at, const std::uint8_t* end) {
+    const std::int64_t plain = std::min(WidenAt, ClearAt) - CodesSinceClear - 1;
+    if (plain <= 0 || end - at < 2) return at;
+    const std::uint8_t* const stop = at + std::min<std::int64_t>(plain, end - at - 1);
+    const std::uint8_t* const from = at;
+    const auto width = static_cast<int>(width_);
+    TCodePacker::TCursor codes = codes_;
+    for (;;) {
+      const auto singles = static_cast<std::int64_t>(RunsOfOne(at, stop));
+      for (std::int64_t i = 0; i + 2 <= singles; i += 2)
+        codes.Put(at[i] | (static_cast<std::uint32_t>(at[i + 1]) << width), 2 * width);
+      if (singles % 2 != 0) codes.Put(at[singles - 1], width);
+      at += singles;
+      TakeRoom(codes);
+      if (singles < kRunsOfOneStep || at == stop) break;
+    }
+    codes_ = codes;
+    if (at > from) {
+      CodesSinceClear += at - from;
+      JustCleared = false;
+      RunPixel = at[-1];
+    }
+    return at;
+  }
   void EmitClear() {
     WidenAt = firstWidenAt_;
     ClearAt = normalClearAt_;
@@ -417,6 +446,13 @@ void TRLEEncoder::EncodePixels() {
       if (run > 0) runs.FlushRun(run);
       runs.RunPixel = pixel;
       run = same;
+      // A run of one with more pixels after it is whole: it goes out now, and
+      // the runs of one that follow it at once.
+      if (same == 1 && at < colours) {
+        runs.FlushRun(1);
+        run = 0;
+        if (colours - at >= 2 && at[0] != at[1]) at = runs.PutSingles(at, colours);
+      }
     }
     if (colours != end) RaiseColourError();
   }
