@@ -259,8 +259,10 @@ class Decoder {
     return code;
   }
 
-  // Kept out of line: alone, its loop has the registers to itself.
-  [[gnu::noinline]] void RunFast();
+  // Kept out of line: alone, its loop has the registers to itself. On a
+  // cache line of its own: where the loop falls across the processor's fetch
+  // blocks changed its speed by a quarter when unrelated code moved it.
+  [[gnu::noinline, gnu::aligned(64)]] void RunFast();
   bool Step();
   bool NextSubBlock();
   int HandleClear();

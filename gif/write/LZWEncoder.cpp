@@ -145,7 +145,10 @@ void TLZWEncoder::EncodePixels() {
 // offset zero, base the pixel). The next lookup indexes with the loaded
 // entry as it is, and base goes into the row's address, worked out a pixel
 // ahead: only the latency of the load is on the chain from pixel to pixel.
-void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
+// On a cache line of its own, as the other hot loops: where a loop falls
+// across the processor's fetch blocks must not change when unrelated code
+// moves.
+[[gnu::aligned(64)]] void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
   std::uint16_t* const entries = Strings->Entries();
   const std::uint16_t* const* const rows = Strings->Rows();
   std::uint32_t* const slotOfCode = Strings->SlotOfCode();
@@ -305,8 +308,8 @@ void TLZWEncoder::EncodeSpan(const std::uint8_t* at, const std::uint8_t* end) {
 // beyond the longest, that one is written, the next longer one becomes a new
 // string, and the next copy starts over. The chain gives each of those codes
 // at once, so the cost is one step per code instead of one per pixel.
-const std::uint8_t* TLZWEncoder::EncodeRun(std::uint8_t value, const std::uint8_t* at,
-                                           const std::uint8_t* end) {
+[[gnu::aligned(64)]] const std::uint8_t* TLZWEncoder::EncodeRun(std::uint8_t value, const std::uint8_t* at,
+                                                                const std::uint8_t* end) {
   const std::size_t run = RunLength(at, end, value);
   const std::uint16_t* const entries = Strings->Entries();
   TLZWStringTable::TRunChain* chain = &Strings->ChainOf(value);

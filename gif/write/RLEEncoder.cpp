@@ -416,7 +416,8 @@ void TRLEEncoder::EmitClear() {
   runs.EmitClear();
 }
 
-void TRLEEncoder::EncodePixels() {
+// On a cache line of its own, as the other hot loops.
+[[gnu::aligned(64)]] void TRLEEncoder::EncodePixels() {
   FirstWidenAt = ClearCode - 1;
   NormalClearAt = MinCodeSize <= 3 ? 9 : ClearCode - 2;
   CodeBudget = LargestCode(12) - FirstFree;
