@@ -10,7 +10,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "gif/write/GIFWriter.h"
 
@@ -37,6 +39,15 @@ class TCodePacker {
       Out += full;
       Bits >>= 32 * full;
       Count -= 32 * full;
+    }
+    // Codes of one width, two to a Put: the count of pending bits is a
+    // chain from Put to Put, and this halves it. width is at most 16.
+    template <class Code>
+    void PutEach(std::span<const Code> codes, int width) {
+      std::size_t i = 0;
+      for (; i + 2 <= codes.size(); i += 2)
+        Put(codes[i] | (static_cast<std::uint32_t>(codes[i + 1]) << width), 2 * width);
+      if (i < codes.size()) Put(codes[i], width);
     }
     // As Put, with a branch: cheaper where codes of one width come one by
     // one between other work, so that the word fills at a steady pace.

@@ -26,15 +26,6 @@ std::uint32_t WidestCode(int width) {
   return width == 12 ? 4096 : (1u << width) - 1;
 }
 
-// Eight more copies of pixel follow at at: a run worth coding a string at a
-// time (shorter ones cost more to set up than they save).
-bool RunAhead(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t pixel) {
-  if (end - at < 8) return false;
-  std::uint64_t next;
-  std::memcpy(&next, at, 8);
-  return next == pixel * 0x0101010101010101u;
-}
-
 // All ones where the pixel before at and the eight from at on are one value
 // (a run begins at at - 1), else zero. Eight pixels must follow at.
 std::uint32_t RunGoesOn(const std::uint8_t* at) {
@@ -45,13 +36,11 @@ std::uint32_t RunGoesOn(const std::uint8_t* at) {
   return 0u - static_cast<std::uint32_t>(from == next);
 }
 
-// Codes of one width, two at a time: the packer's count of pending bits is
-// a chain from code to code, and this halves it.
-void PutSameWidth(TCodePacker::TCursor& codes, std::span<const std::uint16_t> ended, int width) {
-  std::size_t i = 0;
-  for (; i + 2 <= ended.size(); i += 2)
-    codes.Put(ended[i] | (static_cast<std::uint32_t>(ended[i + 1]) << width), 2 * width);
-  if (i < ended.size()) codes.Put(ended[i], width);
+// Eight more copies of the pixel just read follow at at, before end: a run
+// worth coding a string at a time (shorter ones cost more to set up than
+// they save).
+bool RunAhead(const std::uint8_t* at, const std::uint8_t* end) {
+  return end - at >= 8 && RunGoesOn(at) != 0;
 }
 
 }  // namespace
@@ -231,7 +220,7 @@ void TLZWEncoder::EncodePixels() {
         }
         entries[slot] = TLZWStringTable::EntryOf(nextFree, pixel);
         slotOfCode[nextFree++] = slot;
-        if (RunAhead(at, chunkEnd, pixel)) {
+        if (RunAhead(at, chunkEnd)) {
           runAhead = true;
           break;
         }
@@ -257,7 +246,7 @@ void TLZWEncoder::EncodePixels() {
       if (!runAhead)
         while (at < stop) maskedStep(rows[*at] + base);
       current = static_cast<std::uint32_t>(base + offset);
-      PutSameWidth(codes, std::span(ended.data(), count), width);
+      codes.PutEach(std::span<const std::uint16_t>(ended.data(), count), width);
       count = 0;
       if (runAhead || at == chunkEnd || nextFree < seldom) continue;
       // The next string that ends makes the width grow or fills the table.
@@ -283,7 +272,7 @@ void TLZWEncoder::EncodePixels() {
         nextFree = firstFree;
       }
       seldom = seldomAt(width, TopCode);
-      runAhead = RunAhead(at, end, current);
+      runAhead = RunAhead(at, end);
     }
     Codes->Give(codes);
     if (runAhead) {

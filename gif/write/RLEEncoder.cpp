@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "gif/write/PixelScan.h"
 
@@ -138,9 +139,7 @@ class TRLEEncoder::TRunCodes {
     TCodePacker::TCursor codes = codes_;
     for (;;) {
       const auto singles = static_cast<std::int64_t>(RunsOfOne(at, stop));
-      for (std::int64_t i = 0; i + 2 <= singles; i += 2)
-        codes.Put(at[i] | (static_cast<std::uint32_t>(at[i + 1]) << width), 2 * width);
-      if (singles % 2 != 0) codes.Put(at[singles - 1], width);
+      codes.PutEach(std::span<const std::uint8_t>(at, static_cast<std::size_t>(singles)), width);
       at += singles;
       TakeRoom(codes);
       if (singles < kRunsOfOneStep || at == stop) break;
