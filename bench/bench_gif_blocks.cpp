@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 #include "tests/gif/GIFBytes.h"
@@ -45,8 +46,8 @@ const Bytes& File(const std::string& kind, int count) {
   return files.emplace(key, Blocks(block, count)).first->second;
 }
 
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+pixolo::bench::TRunTimings& Timings() {
+  static pixolo::bench::TRunTimings timings;
   return timings;
 }
 
@@ -62,7 +63,7 @@ void Measure(benchmark::State& state, const std::string& key, const Bytes& file,
     malloc_trim(0);
   }
   const double ns = pixolo::bench::ThreadCpuNanoseconds() - start;
-  if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
+  Timings().Add(key, state.iterations(), ns);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(file.size()));
 }
@@ -105,10 +106,7 @@ void Copy(benchmark::State& state, const std::string& kind) {
 }
 
 double Ratio(const std::string& numerator, const std::string& denominator) {
-  const auto a = Timings().find(numerator);
-  const auto b = Timings().find(denominator);
-  if (a == Timings().end() || b == Timings().end() || b->second <= 0) return 0;
-  return a->second / b->second;
+  return Timings().Ratio(numerator, denominator).value_or(0);
 }
 
 struct RatioReport {
@@ -118,7 +116,7 @@ struct RatioReport {
       const std::string big = std::string(kind) + "/1000000";
       const std::string small = std::string(kind) + "/250000";
       // Only what this run measured (a filter may have left the kind out).
-      if (Timings().find("pixolo/" + big) == Timings().end()) continue;
+      if (!Timings().PerPass("pixolo/" + big)) continue;
       std::printf("blocks %-8s giflib/pixolo = %.3gx  pixolo/copy = %.3gx  pixolo 1M / 250k = %.3gx\n", kind,
                   Ratio("giflib/" + big, "pixolo/" + big), Ratio("pixolo/" + big, "copy/" + big),
                   Ratio("pixolo/" + big, "pixolo/" + small));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchPictures.h"
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 
@@ -35,9 +36,9 @@ std::int64_t PixelCount(const Bytes& file) {
 
 using pixolo::bench::ThreadCpuNanoseconds;
 
-// CPU nanoseconds per decode in the last (measured) run of each benchmark.
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+// CPU nanoseconds per decode, per benchmark.
+pixolo::bench::TRunTimings& Timings() {
+  static pixolo::bench::TRunTimings timings;
   return timings;
 }
 
@@ -46,7 +47,7 @@ void Measure(benchmark::State& state, const std::string& key, const Bytes& file,
   const double start = ThreadCpuNanoseconds();
   for (auto _ : state) body();
   const double ns = ThreadCpuNanoseconds() - start;
-  if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
+  Timings().Add(key, state.iterations(), ns);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(file.size()));
   state.counters["pixels/s"] =
@@ -103,10 +104,8 @@ struct RatioReport {
   ~RatioReport() {
     for (const char* name :
          {"photograph", "animation", "interlaced", "one-colour", "icon-64", "thumb-100", "anim-15x100"}) {
-      const auto ours = Timings().find(std::string("pixolo/") + name);
-      const auto theirs = Timings().find(std::string("giflib/") + name);
-      if (ours == Timings().end() || theirs == Timings().end()) continue;
-      std::printf("ratio load %-11s giflib/pixolo = %.3gx\n", name, theirs->second / ours->second);
+      if (const auto r = Timings().Ratio(std::string("giflib/") + name, std::string("pixolo/") + name))
+        std::printf("ratio load %-11s giflib/pixolo = %.3gx\n", name, *r);
     }
   }
 } ratioReport;

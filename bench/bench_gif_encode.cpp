@@ -3,7 +3,7 @@
 // with the same extensions and colour tables, all into memory, in the same
 // run. Our pictures are the files giflib wrote, loaded. At the end the ratios
 // of pixels per CPU second are printed: giflib time / our time, and LZW time /
-// run-length time (1.0 means as fast).
+// run-length time (1.0 means as fast); with repetitions, of the median runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/BenchPictures.h"
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 
@@ -42,9 +43,9 @@ const Subject& SubjectNamed(const std::string& name) {
   return subjects.emplace(name, std::move(s)).first->second;
 }
 
-// CPU nanoseconds per picture written, in the last (measured) run of each benchmark.
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+// CPU nanoseconds per picture written, per benchmark.
+pixolo::bench::TRunTimings& Timings() {
+  static pixolo::bench::TRunTimings timings;
   return timings;
 }
 
@@ -53,7 +54,7 @@ void Measure(benchmark::State& state, const std::string& key, const Subject& sub
   const double start = ThreadCpuNanoseconds();
   for (auto _ : state) body();
   const double ns = ThreadCpuNanoseconds() - start;
-  if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
+  Timings().Add(key, state.iterations(), ns);
   state.counters["pixels/s"] =
       benchmark::Counter(static_cast<double>(subject.Pixels) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
@@ -101,10 +102,8 @@ struct RatioReport {
   RatioReport() { Timings(); }
   ~RatioReport() {
     const auto ratio = [](const std::string& what, const std::string& reference, const std::string& ours) {
-      const auto r = Timings().find(reference);
-      const auto o = Timings().find(ours);
-      if (r == Timings().end() || o == Timings().end()) return;
-      std::printf("ratio %-26s = %.3gx\n", what.c_str(), r->second / o->second);
+      if (const auto r = Timings().Ratio(reference, ours))
+        std::printf("ratio %-26s = %.3gx\n", what.c_str(), *r);
     };
     for (const std::string name : kNames) {
       ratio("save " + name + " giflib/lzw", "giflib/" + name, "lzw/" + name);

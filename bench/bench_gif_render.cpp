@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/GIFImage.h"
 #include "gif/render/GIFPainter.h"
@@ -30,8 +31,8 @@ constexpr int kHeight = 960;
 
 using pixolo::bench::ThreadCpuNanoseconds;
 
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+pixolo::bench::TRunTimings& Timings() {
+  static pixolo::bench::TRunTimings timings;
   return timings;
 }
 
@@ -42,7 +43,7 @@ void Measure(benchmark::State& state, const std::string& key, std::int64_t bytes
   const double start = ThreadCpuNanoseconds();
   for (auto _ : state) body();
   const double ns = ThreadCpuNanoseconds() - start;
-  if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
+  Timings().Add(key, state.iterations(), ns);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
@@ -121,10 +122,8 @@ struct RatioReport {
   RatioReport() { Timings(); }
   ~RatioReport() {
     const auto ratio = [](const char* reference, const char* ours) {
-      const auto r = Timings().find(reference);
-      const auto o = Timings().find(ours);
-      if (r == Timings().end() || o == Timings().end()) return;
-      std::printf("ratio %-14s %s/%s = %.3gx\n", ours, reference, ours, r->second / o->second);
+      if (const auto r = Timings().Ratio(reference, ours))
+        std::printf("ratio %-14s %s/%s = %.3gx\n", ours, reference, ours, *r);
     };
     ratio("copy", "bitmap");
     ratio("copy", "bitmap+mask");

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
@@ -96,9 +97,9 @@ const Bytes& Input(const std::string& name) {
   return inputs.emplace(name, std::move(made)).first->second;
 }
 
-// CPU nanoseconds per run in the last (measured) run of each benchmark.
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+// CPU nanoseconds per run, per benchmark.
+pixolo::bench::TRunTimings& Timings() {
+  static pixolo::bench::TRunTimings timings;
   return timings;
 }
 
@@ -107,7 +108,7 @@ void Measure(benchmark::State& state, const std::string& key, std::int64_t pixel
   const double start = ThreadCpuNanoseconds();
   for (auto _ : state) body();
   const double ns = ThreadCpuNanoseconds() - start;
-  if (state.iterations() > 0) Timings()[key] = ns / static_cast<double>(state.iterations());
+  Timings().Add(key, state.iterations(), ns);
   state.counters["pixels/s"] = benchmark::Counter(
       static_cast<double>(pixels) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -173,10 +174,8 @@ struct RatioReport {
   RatioReport() { Timings(); }
   ~RatioReport() {
     for (const char* name : {"png-rgba", "png-rgb", "svg"}) {
-      const auto ours = Timings().find(std::string("ours/") + name);
-      const auto theirs = Timings().find(std::string("peer/") + name);
-      if (ours == Timings().end() || theirs == Timings().end()) continue;
-      std::printf("ratio %-9s peer/pixolo = %.2fx\n", name, theirs->second / ours->second);
+      if (const auto r = Timings().Ratio(std::string("peer/") + name, std::string("ours/") + name))
+        std::printf("ratio %-9s peer/pixolo = %.2fx\n", name, *r);
     }
   }
 } ratioReport;

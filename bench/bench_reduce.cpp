@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/LibjpegCompress.h"
+#include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/write/ColorQuantizer.h"
 #include "gif/write/ReduceToPalette.h"
@@ -100,15 +101,15 @@ const TBitmap& Photograph() {
 }
 
 // CPU nanoseconds per run of each benchmark's measured part.
-std::map<std::string, double>& Timings() {
-  static std::map<std::string, double> timings;
+bench::TRunTimings& Timings() {
+  static bench::TRunTimings timings;
   return timings;
 }
 
 void Report(benchmark::State& state, const std::string& name, double cpuNanoseconds) {
   if (state.iterations() == 0) return;
   const double perRun = cpuNanoseconds / static_cast<double>(state.iterations());
-  Timings()[name] = perRun;
+  Timings().Add(name, state.iterations(), cpuNanoseconds);
   state.counters["Mpixels/s"] = kPixels / perRun * 1e3;
 }
 
@@ -199,13 +200,12 @@ void PixelCopy(benchmark::State& state) {
 struct TRatioReport {
   TRatioReport() { Timings(); }
   ~TRatioReport() {
-    const auto theirs = Timings().find("imagemagick");
     for (const char* ours : {"octree", "mapping", "reduce"}) {
-      const auto it = Timings().find(ours);
-      if (it == Timings().end()) continue;
-      std::printf("%-8s %7.1f Mpixels/s", ours, kPixels / it->second * 1e3);
-      if (theirs != Timings().end())
-        std::printf("   ImageMagick quantize+dither / ours = %.2fx", theirs->second / it->second);
+      const auto perRun = Timings().PerPass(ours);
+      if (!perRun) continue;
+      std::printf("%-8s %7.1f Mpixels/s", ours, kPixels / *perRun * 1e3);
+      if (const auto r = Timings().Ratio("imagemagick", ours))
+        std::printf("   ImageMagick quantize+dither / ours = %.2fx", *r);
       std::printf("\n");
     }
   }
