@@ -36,23 +36,56 @@ inline const std::uint8_t* SameWords(const std::uint8_t* at, const std::uint8_t*
 
 }  // namespace scan_detail
 
+#if defined(__SSE2__)
+namespace scan_detail {
+
+// Bit i set where at[i] equals the wanted byte, for the 64 bytes from at.
+inline std::uint64_t SameBits(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const auto bits = [](__m128i same) { return static_cast<std::uint64_t>(_mm_movemask_epi8(same)); };
+  return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
+}
+
+inline __m128i Same(const std::uint8_t* at, __m128i wanted) {
+  return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted);
+}
+
+// The length of the run from begin on, whose bytes up to at all equal the
+// wanted byte, with 64 bytes or more from begin to end: 64 bytes a step, one mask test
+// for all four compares. The step that finds the end, and the last bytes
+// before end, give the length from their bits, without a branch per word:
+// the end of a long run cannot be foreseen, and each such branch would be
+// one more misprediction per run.
+inline std::size_t LongRunLength(const std::uint8_t* begin, const std::uint8_t* at, const std::uint8_t* end,
+                                 __m128i wanted) {
+  for (; end - at >= 64; at += 64) {
+    const __m128i a = Same(at, wanted), b = Same(at + 16, wanted), c = Same(at + 32, wanted),
+                  d = Same(at + 48, wanted);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) != 0xFFFF)
+      return static_cast<std::size_t>(at - begin) +
+             static_cast<std::size_t>(std::countr_one(SameBits(a, b, c, d)));
+  }
+  if (at == end || end - begin < 64) return static_cast<std::size_t>(at - begin);
+  // The last 64 bytes: those before at are in the run already.
+  const std::uint8_t* last = end - 64;
+  const std::uint64_t same =
+      SameBits(Same(last, wanted), Same(last + 16, wanted), Same(last + 32, wanted), Same(last + 48, wanted));
+  return static_cast<std::size_t>(last - begin) + static_cast<std::size_t>(std::countr_one(same));
+}
+
+}  // namespace scan_detail
+#endif
+
 // The number of bytes from begin on that equal value. Most runs are short:
 // their end is found in the first words; a run that goes on past them is
-// scanned 32 bytes a step.
+// scanned 64 bytes a step.
 inline std::size_t RunLength(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
   constexpr std::ptrdiff_t kShort = 16;
   const std::uint64_t pattern = 0x0101010101010101u * value;
   const std::uint8_t* at = scan_detail::SameWords(begin, end, pattern, kShort);
   if (at - begin == kShort) {
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-    for (; end - at >= 32; at += 32) {
-      const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted);
-      const __m128i high = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), wanted);
-      const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
-                         (static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
-      if (equal != 0xFFFFFFFFu) return static_cast<std::size_t>(at - begin) + std::countr_one(equal);
-    }
+    if (end - begin >= 64)
+      return scan_detail::LongRunLength(begin, at, end, _mm_set1_epi8(static_cast<char>(value)));
 #endif
     at = scan_detail::SameWords(at, end, pattern, end - at);
   }
