@@ -122,7 +122,13 @@ class TRLEEncoder::TRunCodes {
       JustCleared = false;
       return;
     }
-    if (n >= 2 && !JustCleared && LongestRun >= 2 && TablePixel == RunPixel && ReuseQuickly(n)) return;
+    if (n >= 2 && !JustCleared) {
+      if (LongestRun >= 2 && TablePixel == RunPixel) {
+        if (ReuseQuickly(n)) return;
+      } else if (n > kMostCopies && ClearAndRestartQuickly(n)) {
+        return;
+      }
+    }
     FlushAnyRun(n);
   }
   // Runs of one pixel, most of a photograph, that follow from at: each is a
@@ -263,6 +269,29 @@ class TRLEEncoder::TRunCodes {
     JustCleared = false;
     return true;
   }
+  // RepeatOrRestart for a run longer than copies pay for, whose growing runs
+  // after the clear all go out before the width grows or the next clear
+  // comes (most runs of drawings): straight to the clear and the runs.
+  bool ClearAndRestartQuickly(std::int64_t n) {
+    if (n >= kSmallRuns || TriangleSplit(n).Count >= std::min(firstWidenAt_, normalClearAt_)) return false;
+    EmitClear();
+    TablePixel = RunPixel;
+    RestartShortRun(n);
+    return true;
+  }
+  // A run of n < kSmallRuns as growing runs 1, 2 ... Side after a clear, and
+  // a Rest of fewer than Side + 1; Count codes in all.
+  struct TTriangle {
+    std::int64_t Side;
+    std::int64_t Rest;
+    std::int64_t Count;
+  };
+  static TTriangle TriangleSplit(std::int64_t n) {
+    std::int64_t side = kTriangleSides[static_cast<std::size_t>(n)];
+    if (side * (side + 1) / 2 > n) --side;
+    const std::int64_t rest = n - side * (side + 1) / 2;
+    return {side, rest, side + (rest > 0 ? 1 : 0)};
+  }
   void FlushAnyRun(std::int64_t n);
   void RestartRuns(std::int64_t n);
   bool RestartShortRun(std::int64_t n);
@@ -350,10 +379,7 @@ void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
 // Most runs are short: their growing runs and the rest fit before the width
 // grows or a clear comes, and go out in one straight loop.
 bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
-  std::int64_t side = kTriangleSides[static_cast<std::size_t>(n)];
-  if (side * (side + 1) / 2 > n) --side;
-  const std::int64_t rest = n - side * (side + 1) / 2;
-  const std::int64_t count = side + (rest > 0 ? 1 : 0);
+  const auto [side, rest, count] = TriangleSplit(n);
   if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
   const auto width = static_cast<int>(width_);
   TCodePacker::TCursor codes = codes_;
