@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "bench/RunTimings.h"

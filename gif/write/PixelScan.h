@@ -34,12 +34,9 @@ inline const std::uint8_t* SameWords(const std::uint8_t* at, const std::uint8_t*
   return at;
 }
 
-}  // namespace scan_detail
-
 #if defined(__SSE2__)
-namespace scan_detail {
-
-// Bit i set where at[i] equals the wanted byte, for the 64 bytes from at.
+// Bit i set where byte i of 64 compared equal, from the compares of its four
+// 16-byte quarters.
 inline std::uint64_t SameBits(__m128i a, __m128i b, __m128i c, __m128i d) {
   const auto bits = [](__m128i same) { return static_cast<std::uint64_t>(_mm_movemask_epi8(same)); };
   return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
@@ -50,11 +47,11 @@ inline __m128i Same(const std::uint8_t* at, __m128i wanted) {
 }
 
 // The length of the run from begin on, whose bytes up to at all equal the
-// wanted byte, with 64 bytes or more from begin to end: 64 bytes a step, one mask test
-// for all four compares. The step that finds the end, and the last bytes
-// before end, give the length from their bits, without a branch per word:
-// the end of a long run cannot be foreseen, and each such branch would be
-// one more misprediction per run.
+// wanted byte, with 64 bytes or more from begin to end: 64 bytes a step, one
+// mask test for all four compares. The step that finds the end, and the last
+// 64 bytes before end, give the length from their bits, without a branch per
+// word: the end of a long run cannot be foreseen, and each such branch would
+// be one more misprediction per run.
 inline std::size_t LongRunLength(const std::uint8_t* begin, const std::uint8_t* at, const std::uint8_t* end,
                                  __m128i wanted) {
   for (; end - at >= 64; at += 64) {
@@ -64,16 +61,16 @@ inline std::size_t LongRunLength(const std::uint8_t* begin, const std::uint8_t* 
       return static_cast<std::size_t>(at - begin) +
              static_cast<std::size_t>(std::countr_one(SameBits(a, b, c, d)));
   }
-  if (at == end || end - begin < 64) return static_cast<std::size_t>(at - begin);
-  // The last 64 bytes: those before at are in the run already.
+  // The last 64 bytes before end: those before at are in the run already.
   const std::uint8_t* last = end - 64;
   const std::uint64_t same =
       SameBits(Same(last, wanted), Same(last + 16, wanted), Same(last + 32, wanted), Same(last + 48, wanted));
   return static_cast<std::size_t>(last - begin) + static_cast<std::size_t>(std::countr_one(same));
 }
 
-}  // namespace scan_detail
 #endif
+
+}  // namespace scan_detail
 
 // The number of bytes from begin on that equal value. Most runs are short:
 // their end is found in the first words; a run that goes on past them is

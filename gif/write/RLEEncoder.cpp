@@ -273,10 +273,12 @@ class TRLEEncoder::TRunCodes {
   // after the clear all go out before the width grows or the next clear
   // comes (most runs of drawings): straight to the clear and the runs.
   bool ClearAndRestartQuickly(std::int64_t n) {
-    if (n >= kSmallRuns || TriangleSplit(n).Count >= std::min(firstWidenAt_, normalClearAt_)) return false;
+    if (n >= kSmallRuns) return false;
+    const TTriangle runs = TriangleSplit(n);
+    if (runs.Count >= std::min(firstWidenAt_, normalClearAt_)) return false;
     EmitClear();
     TablePixel = RunPixel;
-    RestartShortRun(n);
+    PutTriangle(runs);
     return true;
   }
   // A run of n < kSmallRuns as growing runs 1, 2 ... Side after a clear, and
@@ -295,6 +297,8 @@ class TRLEEncoder::TRunCodes {
   void FlushAnyRun(std::int64_t n);
   void RestartRuns(std::int64_t n);
   bool RestartShortRun(std::int64_t n);
+  // The codes of runs, straight after a clear, with room for all of them.
+  void PutTriangle(const TTriangle& runs);
   void RepeatOrRestart(std::int64_t n);
   void ReuseRuns(std::int64_t n);
 
@@ -379,8 +383,14 @@ void TRLEEncoder::TRunCodes::RestartRuns(std::int64_t n) {
 // Most runs are short: their growing runs and the rest fit before the width
 // grows or a clear comes, and go out in one straight loop.
 bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
-  const auto [side, rest, count] = TriangleSplit(n);
-  if (CodesSinceClear + count >= std::min(WidenAt, ClearAt)) return false;
+  const TTriangle runs = TriangleSplit(n);
+  if (CodesSinceClear + runs.Count >= std::min(WidenAt, ClearAt)) return false;
+  PutTriangle(runs);
+  return true;
+}
+
+void TRLEEncoder::TRunCodes::PutTriangle(const TTriangle& runs) {
+  const auto [side, rest, count] = runs;
   const auto width = static_cast<int>(width_);
   TCodePacker::TCursor codes = codes_;
   PutTo(codes, static_cast<std::uint32_t>(RunPixel), width);
@@ -392,7 +402,6 @@ bool TRLEEncoder::TRunCodes::RestartShortRun(std::int64_t n) {
   CodesSinceClear += count;
   LongestRun = count;
   JustCleared = false;
-  return true;
 }
 
 void TRLEEncoder::TRunCodes::RepeatOrRestart(std::int64_t n) {
