@@ -19,24 +19,19 @@ namespace {
 constexpr int kTableSize = 4096;  // 12-bit codes
 constexpr int kMaxCode = kTableSize - 1;
 constexpr int kStackSize = 2 * kTableSize;
-// Two carried bytes, a sub-block of up to 255 bytes, and slack so that a code
-// can always be gathered with one 4-byte read.
-constexpr int kBitBufferSize = 2 + 255 + 5;
+// Two carried bytes, a sub-block of up to 255 bytes, and slack so that codes
+// can always be gathered with 8-byte reads (two codes from one).
+constexpr int kBitBufferSize = 2 + 255 + 8;
 constexpr int kChunkSize = 64 * 1024;
 constexpr int kMaxRows = 65536;
 // String copies move whole 8-byte words and may write up to this far past the
 // end of a string; the bytes there are rewritten by the next string, or given
 // back their fill value when decoding ends.
 constexpr int kCopySlack = 16;
+// Strings longer than this go to the library's copy, which moves more bytes
+// a step than the pixel loop's own.
+constexpr std::uint32_t kLongCopy = 128;
 
-// A table entry as the fast decoder keeps it: where its string can be copied
-// from (in the frame buffer, or in the literal bytes), its length, and the
-// code it extends (kept for a switch to the classic walk).
-struct Entry {
-  const std::uint8_t* Ptr;
-  std::uint32_t Len;
-  std::uint32_t Prefix;
-};
 // The length of the clear and end codes' entries: no string fits it, so the
 // length test of the pixel loop sends them to the careful path.
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
@@ -44,13 +39,18 @@ constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 // Everything decoding needs beyond a few counters, kept per thread and reused,
 // so that decoding a frame allocates nothing.
 struct Workspace {
-  // One more than the table holds: once the table is full, the pixel loop
-  // writes its would-be entry there instead of testing for room.
-  std::array<Entry, kTableSize + 1> Entries;
+  // The table as the fast decoder keeps it, an array per field so that a
+  // code indexes each of them directly from one base: where its string can
+  // be copied from (in the frame buffer, or in the literal bytes), its length,
+  // and the code it extends. The prefixes are the classic table's as well.
+  // One more entry than the table holds: the pixel loop writes the entry the
+  // next code would define ahead of it, also when the table has just filled.
+  std::array<const std::uint8_t*, kTableSize + 1> Starts;
+  std::array<std::uint32_t, kTableSize + 1> Lengths;
+  std::array<std::uint16_t, kTableSize + 1> Prefix;
   // Byte i is literal i's pixel (its low 8 bits), with room for a 16-byte read.
   std::array<std::uint8_t, kTableSize + kCopySlack> Literals;
-  // The classic table, filled from Entries when the classic walk takes over.
-  std::array<std::uint16_t, kTableSize> Prefix;
+  // The rest of the classic table, filled when the classic walk takes over.
   std::array<std::uint8_t, kTableSize> Suffix;
   std::array<std::uint8_t, kStackSize> Stack;
   std::array<std::uint8_t, kBitBufferSize> BitBuffer;
@@ -58,6 +58,13 @@ struct Workspace {
   std::array<std::uint8_t, kMaxRows> Row;
   std::array<std::uint64_t, kMaxRows / 64> Visited;
 };
+
+inline void AddEntry(Workspace& ws, std::uint32_t code, const std::uint8_t* start, std::uint32_t length,
+                     std::uint32_t prefix) {
+  ws.Starts[code] = start;
+  ws.Lengths[code] = length;
+  ws.Prefix[code] = static_cast<std::uint16_t>(prefix);
+}
 
 Workspace& ThreadWorkspace() {
   thread_local std::unique_ptr<Workspace> workspace = std::make_unique<Workspace>();
@@ -153,6 +160,18 @@ inline void Copy16(std::uint8_t* to, const std::uint8_t* from) {
   std::memcpy(to + 8, &second, 8);
 }
 
+// Copies a string longer than 16 bytes: its last 16 bytes are read first and
+// written last, the rest goes in 16-byte steps before them. It was written
+// earlier and ends at or before where it goes (but for one byte of the entry
+// being defined, which its caller puts right), so no step reads what an
+// earlier one wrote.
+inline void CopyLong(std::uint8_t* to, const std::uint8_t* from, std::uint32_t len) {
+  std::uint64_t tail[2];
+  std::memcpy(tail, from + len - 16, 16);
+  for (std::uint32_t i = 0; i + 16 < len; i += 16) Copy16(to + i, from + i);
+  std::memcpy(to + len - 16, tail, 16);
+}
+
 // Copies a string written earlier (ending at or before where it goes) or a
 // literal, cut at the end of the buffer.
 inline void CopyString(std::uint8_t* out, const std::uint8_t* from, std::int64_t dst, std::int64_t len,
@@ -164,14 +183,15 @@ inline void CopyString(std::uint8_t* out, const std::uint8_t* from, std::int64_t
   std::memcpy(out + dst, from, static_cast<std::size_t>(std::min(len, total - dst)));
 }
 
-inline std::uint32_t Load32(const std::uint8_t* bytes) {
+inline std::uint64_t Load64(const std::uint8_t* bytes) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes, 4);
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
     return value;
   } else {
-    return bytes[0] | (bytes[1] << 8) | (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
   }
 }
 
@@ -223,12 +243,13 @@ class Decoder {
     widthLimit_ = 2 * clearCode_;
     nextFree_ = clearCode_ + 2;
     // Literal entries never change; the clear and end entries stay empty.
-    ws_.Entries[static_cast<std::size_t>(clearCode_)] = {nullptr, kNoEntry, 0};
-    ws_.Entries[static_cast<std::size_t>(endCode_)] = {nullptr, kNoEntry, 0};
+    ws_.Lengths[static_cast<std::size_t>(clearCode_)] = kNoEntry;
+    ws_.Lengths[static_cast<std::size_t>(endCode_)] = kNoEntry;
     for (int i = 0; i < clearCode_; ++i) {
       const auto at = static_cast<std::size_t>(i);
       ws_.Literals[at] = static_cast<std::uint8_t>(i);
-      ws_.Entries[at] = {ws_.Literals.data() + i, 1, 0};
+      ws_.Starts[at] = ws_.Literals.data() + i;
+      ws_.Lengths[at] = 1;
     }
     ws_.BitBuffer.fill(0);
     prevPtr_ = ws_.Literals.data();
@@ -253,16 +274,13 @@ class Decoder {
       return clearCode_;
     }
     if (bitPos_ + width >= bitEnd_ && !NextSubBlock()) return -1;
-    const int code = static_cast<int>((Load32(ws_.BitBuffer.data() + (bitPos_ >> 3)) >> (bitPos_ & 7)) &
+    const int code = static_cast<int>((Load64(ws_.BitBuffer.data() + (bitPos_ >> 3)) >> (bitPos_ & 7)) &
                                       ((1u << width) - 1));
     bitPos_ += width;
     return code;
   }
 
-  // Kept out of line: alone, its loop has the registers to itself. On a
-  // cache line of its own: where the loop falls across the processor's fetch
-  // blocks changed its speed by a quarter when unrelated code moved it.
-  [[gnu::noinline, gnu::aligned(64)]] void RunFast();
+  void RunFast();
   bool Step();
   bool NextSubBlock();
   int HandleClear();
@@ -320,70 +338,161 @@ class Decoder {
   bool endSkipped_ = false;
 };
 
-// The common case, kept in registers: a code from inside the current
-// sub-block that names a literal or an entry of the table, with room for the
-// whole string. Anything else (the next sub-block, a clear or end code, the
-// entry being defined, the end of the frame) is left to Step.
-void Decoder::RunFast() {
-  if (firstCall_) return;
-  const std::uint8_t* const bits = ws_.BitBuffer.data();
-  Entry* const entries = ws_.Entries.data();
-  std::uint8_t* dst = out_ + pos_;
-  std::uint8_t* const end = out_ + total_;
-  const std::uint8_t* const fastEnd = end - kCopySlack;
-  auto bitPos = static_cast<std::uint32_t>(bitPos_);
-  auto width = static_cast<std::uint32_t>(codeWidth_);
-  // A code is read while it ends before the buffered bits do.
-  auto bitStop = bitEnd_ > codeWidth_ ? static_cast<std::uint32_t>(bitEnd_) - width : 0u;
-  auto nextFree = static_cast<std::uint32_t>(nextFree_);
-  // The table size at which the width grows; once it is 12, the size past
-  // the spare entry, where the table stays full.
-  const auto growAtFor = [](int limit) {
-    return static_cast<std::uint32_t>(limit <= kMaxCode ? limit : kTableSize + 1);
-  };
-  std::uint32_t growAt = growAtFor(widthLimit_);
-  std::uint32_t mask = (1u << width) - 1;
-  auto prevCode = static_cast<std::uint32_t>(prevCode_);
-  const std::uint8_t* prevPtr = prevPtr_;
-  auto prevLen = static_cast<std::uint32_t>(prevLen_);
-  while (dst <= fastEnd && bitPos < bitStop) {
-    const std::uint32_t code = (Load32(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask;
-    if (code >= nextFree) break;
-    const Entry entry = entries[code];
-    if (entry.Len <= kCopySlack) {
-      Copy16(dst, entry.Ptr);
-    } else {
-      // Also a clear or end code.
-      if (entry.Len > static_cast<std::uint64_t>(end - dst)) break;
-      std::memcpy(dst, entry.Ptr, entry.Len);
-    }
+// The registers of the pixel loop. A code here comes from inside the current
+// sub-block and names a literal or an entry of the table; anything else is
+// left to Step.
+struct FastCursor {
+  Workspace* Ws;
+  std::uint8_t* Dst;
+  // Where the room for a 16-byte copy ends.
+  const std::uint8_t* FastEnd;
+  std::uint32_t BitPos;
+  std::uint32_t Width;
+  std::uint32_t Mask;
+  std::uint32_t NextFree;
+  std::uint32_t PrevCode;
+  const std::uint8_t* PrevPtr;
+  std::uint32_t PrevLen;
+
+  // Codes until BitPos reaches bitLimit; the caller has made sure that each
+  // of them is in the buffered bits and needs no change of width. Stops
+  // early at a code for Step, or where the frame has no room for a copy.
+  //
+  // Out of line and on cache lines of its own: where the loop fell across
+  // the processor's fetch blocks changed its speed by a quarter when
+  // unrelated code moved it. The cursor is copied to locals, which the bytes
+  // the loop writes cannot alias.
+  template <bool kGrowing>
+  [[gnu::noinline, gnu::aligned(64)]] void Run(std::uint32_t bitLimit);
+};
+
+template <bool kGrowing>
+void FastCursor::Run(std::uint32_t bitLimit) {
+  Workspace& ws = *Ws;
+  const std::uint8_t* const bits = ws.BitBuffer.data();
+  const std::uint8_t* const fastEnd = FastEnd;
+  const std::uint32_t width = Width;
+  const std::uint32_t mask = Mask;
+  std::uint8_t* dst = Dst;
+  std::uint32_t bitPos = BitPos;
+  std::uint32_t nextFree = NextFree;
+  // The entry the next code defines is known once the string before it is
+  // written: it goes into the table at once, and the next code only counts
+  // it. (While the table is full, the last code and length stand in.)
+  std::uint32_t lastCode = PrevCode;
+  std::uint32_t lastLen = PrevLen;
+  if constexpr (kGrowing) AddEntry(ws, nextFree, PrevPtr, PrevLen + 1, PrevCode);
+  // The string of `code` is in place.
+  const auto advance = [&](std::uint32_t code, std::uint32_t len) {
     bitPos += width;
-    // Once the table is full, this goes to the spare entry behind it, and
-    // the table stays full.
-    entries[nextFree++] = {prevPtr, prevLen + 1, prevCode};
-    if (nextFree >= growAt) {
-      if (widthLimit_ <= kMaxCode) {
-        widthLimit_ *= 2;
-        growAt = growAtFor(widthLimit_);
-        ++width;
-        --bitStop;
-        mask = (1u << width) - 1;
-      } else {
-        nextFree = kTableSize;
+    if constexpr (kGrowing) {
+      AddEntry(ws, ++nextFree, dst, len + 1, code);
+    } else {
+      lastCode = code;
+      lastLen = len;
+    }
+    dst += len;
+  };
+  // A code whose string fits one copy; false for any other.
+  const auto takeShort = [&](std::uint32_t code) {
+    // (A full table has every code of 12 bits.)
+    if (kGrowing && code >= nextFree) return false;
+    const std::uint32_t len = ws.Lengths[code];
+    // Also a clear or end code.
+    if (len > kCopySlack) return false;
+    Copy16(dst, ws.Starts[code]);
+    advance(code, len);
+    return true;
+  };
+  while (dst <= fastEnd) {
+    // Short strings, two codes from one read (at most 7 + 2 * 12 bits of
+    // it), for as many codes as the frame has room for 16 bytes each.
+    const auto room = static_cast<std::uint64_t>(fastEnd - dst) / kCopySlack + 1;
+    const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(bitLimit, bitPos + room * width));
+    while (bitPos + width < limit) {
+      const std::uint64_t bitsHere = Load64(bits + (bitPos >> 3)) >> (bitPos & 7);
+      if (!takeShort(static_cast<std::uint32_t>(bitsHere) & mask) ||
+          !takeShort(static_cast<std::uint32_t>(bitsHere >> width) & mask)) {
+        break;
       }
     }
-    prevCode = code;
-    prevPtr = dst;
-    prevLen = entry.Len;
-    dst += entry.Len;
+    // Then one code of any kind: a long string, the entry being defined (the
+    // last string and its own first pixel, which lands where the copy read
+    // the byte after that string), or one more short string.
+    if (bitPos >= bitLimit || dst > fastEnd) break;
+    const auto code = static_cast<std::uint32_t>(Load64(bits + (bitPos >> 3)) >> (bitPos & 7)) & mask;
+    if (kGrowing && code > nextFree) break;
+    const std::uint32_t len = ws.Lengths[code];
+    // Also a clear or end code.
+    if (len > static_cast<std::uint64_t>(fastEnd - dst) + kCopySlack) break;
+    const std::uint8_t* const from = ws.Starts[code];
+    if (len <= kCopySlack) {
+      Copy16(dst, from);
+    } else if (len <= kLongCopy) {
+      CopyLong(dst, from, len);
+    } else {
+      // (The source of the entry being defined ends on the first byte
+      // written, which is put right below.)
+      std::memmove(dst, from, len);
+    }
+    if (kGrowing && code == nextFree) dst[len - 1] = from[0];
+    advance(code, len);
   }
-  pos_ = dst - out_;
-  bitPos_ = static_cast<int>(bitPos);
-  codeWidth_ = static_cast<int>(width);
-  nextFree_ = static_cast<int>(nextFree);
-  prevCode_ = static_cast<int>(prevCode);
-  prevPtr_ = prevPtr;
-  prevLen_ = prevLen;
+  if constexpr (kGrowing) {
+    lastCode = ws.Prefix[nextFree];
+    lastLen = ws.Lengths[nextFree] - 1;
+  }
+  Dst = dst;
+  BitPos = bitPos;
+  NextFree = nextFree;
+  PrevCode = lastCode;
+  PrevLen = lastLen;
+  PrevPtr = dst - lastLen;
+}
+
+// The common case, kept in registers, between the checks of where the
+// buffered bits and the current width end.
+void Decoder::RunFast() {
+  if (firstCall_) return;
+  FastCursor cursor{&ws_,
+                    out_ + pos_,
+                    out_ + total_ - kCopySlack,
+                    static_cast<std::uint32_t>(bitPos_),
+                    static_cast<std::uint32_t>(codeWidth_),
+                    (1u << codeWidth_) - 1,
+                    static_cast<std::uint32_t>(nextFree_),
+                    static_cast<std::uint32_t>(prevCode_),
+                    prevPtr_,
+                    static_cast<std::uint32_t>(prevLen_)};
+  // A code is read while it ends before the buffered bits do.
+  while (bitEnd_ > codeWidth_ && cursor.BitPos < static_cast<std::uint32_t>(bitEnd_ - codeWidth_)) {
+    const auto bitStop = static_cast<std::uint32_t>(bitEnd_ - codeWidth_);
+    if (cursor.NextFree > kMaxCode) {
+      cursor.Run<false>(bitStop);
+      break;
+    }
+    // Every code up to the one that fills the table to its next width keeps
+    // the width. (With a minimum code size of 0 or 1 the table can start at
+    // its limit; then each code widens the next.)
+    const auto limit = static_cast<std::uint32_t>(widthLimit_);
+    const std::uint32_t codes = cursor.NextFree < limit ? limit - cursor.NextFree : 1u;
+    const std::uint32_t bitLimit = std::min(bitStop, cursor.BitPos + codes * cursor.Width);
+    cursor.Run<true>(bitLimit);
+    if (cursor.BitPos < bitLimit) break;
+    if (cursor.NextFree >= limit && widthLimit_ <= kMaxCode) {
+      // The table is full at 12 bits; until then, each doubling adds a bit.
+      widthLimit_ *= 2;
+      codeWidth_ = static_cast<int>(++cursor.Width);
+      cursor.Mask = (1u << cursor.Width) - 1;
+    }
+  }
+  pos_ = cursor.Dst - out_;
+  bitPos_ = static_cast<int>(cursor.BitPos);
+  codeWidth_ = static_cast<int>(cursor.Width);
+  nextFree_ = static_cast<int>(cursor.NextFree);
+  prevCode_ = static_cast<int>(cursor.PrevCode);
+  prevPtr_ = cursor.PrevPtr;
+  prevLen_ = cursor.PrevLen;
 }
 
 // One code, with every rule. False when the data ended (no more bits, or the
@@ -415,9 +524,8 @@ bool Decoder::Step() {
   }
   std::int64_t length;
   if (code < nextFree_) {
-    const Entry& entry = ws_.Entries[static_cast<std::size_t>(code)];
-    length = entry.Len;
-    CopyString(out_, entry.Ptr, pos_, length, total_);
+    length = ws_.Lengths[static_cast<std::size_t>(code)];
+    CopyString(out_, ws_.Starts[static_cast<std::size_t>(code)], pos_, length, total_);
   } else {
     // The entry being defined right now: the previous string and its own
     // first pixel.
@@ -427,8 +535,8 @@ bool Decoder::Step() {
     if (pos_ + prevLen_ < total_) out_[pos_ + prevLen_] = first;
   }
   if (nextFree_ <= kMaxCode) {
-    ws_.Entries[static_cast<std::size_t>(nextFree_)] = {prevPtr_, static_cast<std::uint32_t>(prevLen_ + 1),
-                                                        static_cast<std::uint32_t>(prevCode_)};
+    AddEntry(ws_, static_cast<std::uint32_t>(nextFree_), prevPtr_, static_cast<std::uint32_t>(prevLen_ + 1),
+             static_cast<std::uint32_t>(prevCode_));
     GrowTable();
   }
   prevCode_ = code;
@@ -501,9 +609,7 @@ void Decoder::EnterExact() {
       ws_.Prefix[at] = 0;
       ws_.Suffix[at] = static_cast<std::uint8_t>(i);
     } else if (i >= clearCode_ + 2 && i < nextFree_) {
-      const Entry& entry = ws_.Entries[at];
-      ws_.Prefix[at] = static_cast<std::uint16_t>(entry.Prefix);
-      ws_.Suffix[at] = entry.Ptr[entry.Len - 1];
+      ws_.Suffix[at] = ws_.Starts[at][ws_.Lengths[at] - 1];
     } else {
       ws_.Prefix[at] = 0;
       ws_.Suffix[at] = 0;

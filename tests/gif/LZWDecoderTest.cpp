@@ -253,7 +253,9 @@ TEST(LZWDecoder, StreamsOtherThanMemoryGiveTheSameOutcome) {
 // --- comparison with the reference -----------------------------------------------------
 
 // Code streams that a real encoder could write, with damage mixed in now and then.
-Bytes GeneratedImageData(std::mt19937& random, int m, int codes, int damage) {
+// `runs` in 1000 codes name the entry being defined, as a run of one pixel does:
+// each string is one longer than the last.
+Bytes GeneratedImageData(std::mt19937& random, int m, int codes, int damage, int runs) {
   CodePacker packer(m);
   const int clear = 1 << m;
   int next = clear + 2;
@@ -266,6 +268,8 @@ Bytes GeneratedImageData(std::mt19937& random, int m, int codes, int damage) {
       code = static_cast<int>(random() % (1u << packer.Width()));
     } else if (roll < damage + 5) {
       code = clear;
+    } else if (!afterClear && roll < damage + 5 + runs && next < 4096) {
+      code = next;
     } else if (!afterClear && roll < 600 && next > clear + 2) {
       // An entry of the table, or the one being defined right now.
       const int last = std::min(next, 4095);
@@ -323,10 +327,14 @@ TEST(LZWDecoder, AgreesWithTheReferenceOnGeneratedData) {
   for (int round = 0; round < 3000; ++round) {
     const int m = static_cast<int>(random() % 12);
     const int damage = round % 3 == 0 ? 0 : static_cast<int>(random() % 30);
-    const int codes = 1 + static_cast<int>(random() % (round % 10 == 0 ? 9000 : 400));
-    const Bytes data = Blocks(random, m, GeneratedImageData(random, m, codes, damage));
-    const int width = static_cast<int>(random() % 40);
-    const int height = static_cast<int>(random() % 40);
+    // Every fifth round has long strings (up to a few hundred pixels), and
+    // frames big enough for them.
+    const bool runs = round % 5 == 4;
+    const int codes = 1 + static_cast<int>(random() % (round % 10 == 0 || runs ? 9000 : 400));
+    const Bytes data = Blocks(random, m, GeneratedImageData(random, m, codes, damage, runs ? 960 : 0));
+    const unsigned side = runs ? 300 : 40;
+    const int width = static_cast<int>(random() % side);
+    const int height = static_cast<int>(random() % side);
     const bool interlaced = random() % 2 == 0;
     const auto fill = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : 0);
     const Outcome expected = DecodeReference(data, width, height, interlaced, fill);
