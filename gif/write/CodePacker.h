@@ -49,6 +49,31 @@ class TCodePacker {
         Put(codes[i] | (static_cast<std::uint32_t>(codes[i + 1]) << width), 2 * width);
       if (i < codes.size()) Put(codes[i], width);
     }
+    // count copies of one code of width bits (at most 12), count x width at
+    // most 32 x kMaxTake. Copies repeat every width bits, so each word is the
+    // same pattern shifted: the words do not wait for each other, as a Put
+    // of each would wait for the one before it.
+    void PutCopies(std::uint32_t code, int width, std::uint64_t count) {
+      const auto w = static_cast<std::uint32_t>(width);
+      const std::uint64_t pattern = code * kCopiesOfOne[w];
+      const std::uint64_t total = Count + count * w;
+      const std::uint64_t full = total >> 5;
+      std::uint64_t word = Bits | (pattern << Count);
+      *Out = LowBytesFirst(static_cast<std::uint32_t>(word));
+      // Where in the pattern the next word starts: (32 - Count) mod width,
+      // and then 32 mod width further on each word.
+      std::uint32_t offset = kCopyOffsets[w][Count];
+      const std::uint32_t step = kCopyOffsets[w][0];
+      for (std::uint64_t j = 1; j <= full; ++j) {
+        word = pattern >> offset;
+        Out[j] = LowBytesFirst(static_cast<std::uint32_t>(word));
+        offset += step;
+        if (offset >= w) offset -= w;
+      }
+      Out += full;
+      Count = total & 31;
+      Bits = word & ((std::uint64_t{1} << Count) - 1);
+    }
     // As Put, with a branch: cheaper where codes of one width come one by
     // one between other work, so that the word fills at a steady pace.
     void PutSteady(std::uint32_t code, int width) {
@@ -62,6 +87,20 @@ class TCodePacker {
     }
   };
   static constexpr std::ptrdiff_t kMaxTake = 2048;
+  // For each width w and count c of pending bits, (32 - c) mod w.
+  static constexpr std::array<std::array<std::uint8_t, 32>, 13> kCopyOffsets = [] {
+    std::array<std::array<std::uint8_t, 32>, 13> offsets{};
+    for (std::uint32_t w = 1; w <= 12; ++w)
+      for (std::uint32_t c = 0; c < 32; ++c) offsets[w][c] = static_cast<std::uint8_t>((32 - c) % w);
+    return offsets;
+  }();
+  // For each width, as many copies of 1 as fit in 64 bits.
+  static constexpr std::array<std::uint64_t, 13> kCopiesOfOne = [] {
+    std::array<std::uint64_t, 13> ones{};
+    for (std::uint32_t w = 1; w <= 12; ++w)
+      for (std::uint32_t i = 0; (i + 1) * w <= 64; ++i) ones[w] |= std::uint64_t{1} << (i * w);
+    return ones;
+  }();
 
   explicit TCodePacker(TGIFWriter& writer) : writer_(writer) { cursor_.Out = buffer_.data(); }
 

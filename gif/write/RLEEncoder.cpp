@@ -41,6 +41,9 @@ constexpr std::array<std::uint8_t, kSmallRuns> kTriangleSides = [] {
 // The longest run of a pixel that costs no more codes as copies of the pixel
 // than as a clear and growing runs: 1 + TriangleCost(n) >= n up to here.
 constexpr std::int64_t kMostCopies = 4;
+// Up to this many copies of a code in a row cost less as whole words of
+// them than through the packer's repeating pattern.
+constexpr std::int64_t kFewCopies = 6;
 // How w-bit codes fill a word: as many as fit, and the multipliers that make
 // a word of them. code x Ones is that many copies of code; code x Ones + Ramp
 // the codes code, code + 1, code + 2 ...
@@ -201,8 +204,18 @@ class TRLEEncoder::TRunCodes {
   // The base PutCode, count times.
   void PutCopies(std::uint64_t code, std::int64_t count) {
     TCodePacker::TCursor codes = codes_;
-    PutSeries(codes, static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count, 0);
+    PutSameCodes(codes, static_cast<std::uint32_t>(code & ((std::uint64_t{1} << width_) - 1)), count);
     codes_ = codes;
+  }
+  // A few copies go out as a word or two of them; more as the packer's
+  // copies, whose words do not wait for each other.
+  void PutSameCodes(TCodePacker::TCursor& codes, std::uint32_t code, std::int64_t count) {
+    if (count <= kFewCopies) {
+      PutSeries(codes, code, count, 0);
+      return;
+    }
+    codes.PutCopies(code, static_cast<int>(width_), static_cast<std::uint64_t>(count));
+    TakeRoom(codes);
   }
   // count codes from first on, each step (0 or 1) more than the one before,
   // all of them fitting the width: as many as fit in 32 bits go to the packer
@@ -257,8 +270,8 @@ class TRLEEncoder::TRunCodes {
         1 + kTriangleSides[static_cast<std::size_t>(n)] < count)
       return false;
     TCodePacker::TCursor codes = codes_;
-    PutSeries(codes, static_cast<std::uint32_t>(firstFree_) + static_cast<std::uint32_t>(LongestRun) - 2,
-              reps, 0);
+    PutSameCodes(codes, static_cast<std::uint32_t>(firstFree_) + static_cast<std::uint32_t>(LongestRun) - 2,
+                 reps);
     if (rest > 0) {
       const std::uint64_t restCode = rest == 1 ? static_cast<std::uint64_t>(RunPixel)
                                                : firstFree_ + static_cast<std::uint64_t>(rest) - 2;
