@@ -33,7 +33,7 @@ constexpr int kCopySlack = 16;
 constexpr std::uint32_t kLongCopy = 128;
 
 // The length of the clear and end codes' entries: no string fits it, so the
-// length test of the pixel loop sends them to the careful path.
+// length tests of the pixel loop leave them to Step.
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
 
 // Everything decoding needs beyond a few counters, kept per thread and reused,
