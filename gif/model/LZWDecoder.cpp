@@ -348,7 +348,6 @@ struct FastCursor {
   const std::uint8_t* FastEnd;
   std::uint32_t BitPos;
   std::uint32_t Width;
-  std::uint32_t Mask;
   std::uint32_t NextFree;
   std::uint32_t PrevCode;
   const std::uint8_t* PrevPtr;
@@ -372,7 +371,7 @@ void FastCursor::Run(std::uint32_t bitLimit) {
   const std::uint8_t* const bits = ws.BitBuffer.data();
   const std::uint8_t* const fastEnd = FastEnd;
   const std::uint32_t width = Width;
-  const std::uint32_t mask = Mask;
+  const std::uint32_t mask = (1u << width) - 1;
   std::uint8_t* dst = Dst;
   std::uint32_t bitPos = BitPos;
   std::uint32_t nextFree = NextFree;
@@ -459,14 +458,15 @@ void Decoder::RunFast() {
                     out_ + total_ - kCopySlack,
                     static_cast<std::uint32_t>(bitPos_),
                     static_cast<std::uint32_t>(codeWidth_),
-                    (1u << codeWidth_) - 1,
                     static_cast<std::uint32_t>(nextFree_),
                     static_cast<std::uint32_t>(prevCode_),
                     prevPtr_,
                     static_cast<std::uint32_t>(prevLen_)};
-  // A code is read while it ends before the buffered bits do.
-  while (bitEnd_ > codeWidth_ && cursor.BitPos < static_cast<std::uint32_t>(bitEnd_ - codeWidth_)) {
-    const auto bitStop = static_cast<std::uint32_t>(bitEnd_ - codeWidth_);
+  for (;;) {
+    // A code is read while it ends before the buffered bits do.
+    const auto bitEnd = static_cast<std::uint32_t>(bitEnd_);
+    if (bitEnd <= cursor.Width || cursor.BitPos >= bitEnd - cursor.Width) break;
+    const std::uint32_t bitStop = bitEnd - cursor.Width;
     if (cursor.NextFree > kMaxCode) {
       cursor.Run<false>(bitStop);
       break;
@@ -482,8 +482,7 @@ void Decoder::RunFast() {
     if (cursor.NextFree >= limit && widthLimit_ <= kMaxCode) {
       // The table is full at 12 bits; until then, each doubling adds a bit.
       widthLimit_ *= 2;
-      codeWidth_ = static_cast<int>(++cursor.Width);
-      cursor.Mask = (1u << cursor.Width) - 1;
+      ++cursor.Width;
     }
   }
   pos_ = cursor.Dst - out_;
