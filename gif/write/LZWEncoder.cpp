@@ -5,6 +5,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gif/write/LZWStringTable.h"
 #include "gif/write/PixelScan.h"
 
@@ -26,21 +30,31 @@ std::uint32_t WidestCode(int width) {
   return width == 12 ? 4096 : (1u << width) - 1;
 }
 
-// All ones where the pixel before at and the eight from at on are one value
-// (a run begins at at - 1), else zero. Eight pixels must follow at.
+// The pixels a run must still have after its first for the run to be coded a
+// string at a time. Shorter runs cost more to set up than they save: a
+// cartoon's runs of 9 to 16 pixels code faster in the pixel loop, where the
+// strings of their colour are at hand.
+constexpr std::ptrdiff_t kRunAhead = 16;
+
+// All ones where the pixel before at and the kRunAhead from at on are one
+// value (a run begins at at - 1), else zero. kRunAhead pixels must follow at.
 std::uint32_t RunGoesOn(const std::uint8_t* at) {
-  std::uint64_t from;
-  std::uint64_t next;
-  std::memcpy(&from, at - 1, 8);
-  std::memcpy(&next, at, 8);
-  return 0u - static_cast<std::uint32_t>(from == next);
+#if defined(__SSE2__)
+  const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return 0u - static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from, next)) == 0xFFFF);
+#else
+  std::array<std::uint64_t, 2> from;
+  std::array<std::uint64_t, 2> next;
+  std::memcpy(from.data(), at - 1, kRunAhead);
+  std::memcpy(next.data(), at, kRunAhead);
+  return 0u - static_cast<std::uint32_t>(((from[0] ^ next[0]) | (from[1] ^ next[1])) == 0);
+#endif
 }
 
-// Eight more copies of the pixel just read follow at at, before end: a run
-// worth coding a string at a time (shorter ones cost more to set up than
-// they save).
+// A run of the pixel just read goes on at at, before end.
 bool RunAhead(const std::uint8_t* at, const std::uint8_t* end) {
-  return end - at >= 8 && RunGoesOn(at) != 0;
+  return end - at >= kRunAhead && RunGoesOn(at) != 0;
 }
 
 }  // namespace
@@ -151,8 +165,8 @@ void TLZWEncoder::EncodePixels() {
     return bits < 12 ? static_cast<std::uint32_t>(topCode) + 1 : kLastCode;
   };
   std::uint32_t seldom = seldomAt(width, TopCode);
-  // Up to here eight pixels follow the one read, so a run can be looked for.
-  const std::uint8_t* const runsEnd = end - std::min<std::ptrdiff_t>(end - at, 8);
+  // Up to here kRunAhead pixels follow the one read, so a run can be looked for.
+  const std::uint8_t* const runsEnd = end - std::min<std::ptrdiff_t>(end - at, kRunAhead);
   bool afterRun = false;
   while (at < end) {
     const std::uint8_t* const chunkEnd = end - at > kChunk ? at + kChunk : end;
