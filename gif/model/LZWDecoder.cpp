@@ -452,7 +452,9 @@ void FastCursor::Run(std::uint32_t bitLimit) {
 // The common case, kept in registers, between the checks of where the
 // buffered bits and the current width end.
 void Decoder::RunFast() {
-  if (firstCall_) return;
+  // A frame of fewer pixels than one copy writes has no room for the loop
+  // (its end would lie before the frame): Step codes all of it.
+  if (firstCall_ || total_ < kCopySlack) return;
   FastCursor cursor{&ws_,
                     out_ + pos_,
                     out_ + total_ - kCopySlack,
