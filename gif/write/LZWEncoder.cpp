@@ -39,6 +39,7 @@ constexpr std::ptrdiff_t kRunAhead = 16;
 // All ones where the pixel before at and the kRunAhead from at on are one
 // value (a run begins at at - 1), else zero. kRunAhead pixels must follow at.
 std::uint32_t RunGoesOn(const std::uint8_t* at) {
+  static_assert(kRunAhead == 16, "both forms compare 16 pixel pairs");
 #if defined(__SSE2__)
   const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -52,7 +53,8 @@ std::uint32_t RunGoesOn(const std::uint8_t* at) {
 #endif
 }
 
-// A run of the pixel just read goes on at at, before end.
+// kRunAhead more copies of the pixel just read follow at at, before end: a
+// run worth coding a string at a time.
 bool RunAhead(const std::uint8_t* at, const std::uint8_t* end) {
   return end - at >= kRunAhead && RunGoesOn(at) != 0;
 }
