@@ -6,7 +6,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
 #include <typeinfo>
+#include <vector>
 
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
@@ -213,15 +215,29 @@ int InterlacedRow(int k, int height) {
 // one cycle of the permutation at a time, through one spare row.
 void Deinterlace(std::uint8_t* pixels, int width, int height, Workspace& ws) {
   if (pixels == nullptr || height < 3) return;  // heights 1 and 2 keep their order
-  std::fill_n(ws.Visited.begin(), (height + 63) / 64, 0);
-  std::uint8_t* spare = ws.Row.data();
   const auto rowBytes = static_cast<std::size_t>(width);
+  const auto words = static_cast<std::size_t>(height + 63) / 64;
+  // A frame wider or taller than a GIF's can be (a caller of this decoder
+  // alone may have one) takes room of its own.
+  std::vector<std::uint64_t> ownVisited;
+  std::vector<std::uint8_t> ownRow;
+  std::span<std::uint64_t> visited(ws.Visited);
+  if (words > visited.size()) {
+    ownVisited.resize(words);
+    visited = ownVisited;
+  }
+  std::fill_n(visited.begin(), words, 0);
+  std::uint8_t* spare = ws.Row.data();
+  if (rowBytes > ws.Row.size()) {
+    ownRow.resize(rowBytes);
+    spare = ownRow.data();
+  }
   for (int start = 0; start < height; ++start) {
-    if ((ws.Visited[static_cast<std::size_t>(start) / 64] >> (start % 64)) & 1) continue;
+    if ((visited[static_cast<std::size_t>(start) / 64] >> (start % 64)) & 1) continue;
     std::memcpy(spare, pixels + static_cast<std::size_t>(start) * rowBytes, rowBytes);
     int k = start;
     do {
-      ws.Visited[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
+      visited[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
       const int target = InterlacedRow(k, height);
       std::swap_ranges(spare, spare + rowBytes, pixels + static_cast<std::size_t>(target) * rowBytes);
       k = target;

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/model/GIFException.h"
@@ -51,6 +52,19 @@ TEST(LZWDecoder, InterlacedRowsArriveInPassOrder) {
     for (int k = 0; k < c.Height; ++k)
       EXPECT_EQ(o.Pixels[static_cast<std::size_t>(c.Order[static_cast<std::size_t>(k)] * width)], k)
           << "height " << c.Height << ", data row " << k;
+  }
+}
+
+TEST(LZWDecoder, InterlacedFramesLargerThanAGIFsMoveTheirRowsToo) {
+  // A GIF frame has at most 65535 rows and columns; a caller of the decoder
+  // alone may have more of either.
+  for (const auto& [width, height] : {std::pair{1, 70001}, std::pair{70001, 3}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    Bytes pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 4);
+    const Bytes data = LiteralImageData(2, pixels);
+    EXPECT_EQ(Decode(data, width, height, true), DecodeReference(data, width, height, true));
   }
 }
 
