@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <span>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "gif/write/LZWStringTable.h"
 #include "gif/write/PixelScan.h"
@@ -39,18 +34,8 @@ constexpr std::ptrdiff_t kRunAhead = 16;
 // All ones where the pixel before at and the kRunAhead from at on are one
 // value (a run begins at at - 1), else zero. kRunAhead pixels must follow at.
 std::uint32_t RunGoesOn(const std::uint8_t* at) {
-  static_assert(kRunAhead == 16, "both forms compare 16 pixel pairs");
-#if defined(__SSE2__)
-  const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  return 0u - static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from, next)) == 0xFFFF);
-#else
-  std::array<std::uint64_t, 2> from;
-  std::array<std::uint64_t, 2> next;
-  std::memcpy(from.data(), at - 1, kRunAhead);
-  std::memcpy(next.data(), at, kRunAhead);
-  return 0u - static_cast<std::uint32_t>(((from[0] ^ next[0]) | (from[1] ^ next[1])) == 0);
-#endif
+  static_assert(kRunAhead == 16, "one look at 16 pixel pairs");
+  return 0u - static_cast<std::uint32_t>(SameAsNext16(at - 1) == 0xFFFF);
 }
 
 // kRunAhead more copies of the pixel just read follow at at, before end: a

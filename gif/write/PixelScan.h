@@ -93,18 +93,26 @@ inline std::size_t RunLength(const std::uint8_t* begin, const std::uint8_t* end,
 // The most RunsOfOne counts in one call.
 constexpr std::ptrdiff_t kRunsOfOneStep = 16;
 
+// Bit i set where the byte at at + i equals the one after it, for the 16
+// bytes from at (17 must be readable).
+inline std::uint32_t SameAsNext16(const std::uint8_t* at) {
+#if defined(__SSE2__)
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+#else
+  std::uint32_t same = 0;
+  for (int i = 0; i < 16; ++i) same |= static_cast<std::uint32_t>(at[i] == at[i + 1]) << i;
+  return same;
+#endif
+}
+
 // How many bytes from at on, before stop, each differ from the byte after
 // them, up to kRunsOfOneStep: runs of one, as in photographs. The byte at
 // stop must be readable.
 inline std::ptrdiff_t RunsOfOne(const std::uint8_t* at, const std::uint8_t* stop) {
-#if defined(__SSE2__)
-  if (stop - at >= kRunsOfOneStep) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-    return std::countr_zero(same | (1u << kRunsOfOneStep));
-  }
-#endif
+  static_assert(kRunsOfOneStep == 16);
+  if (stop - at >= kRunsOfOneStep) return std::countr_zero(SameAsNext16(at) | (1u << kRunsOfOneStep));
   std::ptrdiff_t runs = 0;
   while (runs < kRunsOfOneStep && at + runs < stop && at[runs] != at[runs + 1]) ++runs;
   return runs;
