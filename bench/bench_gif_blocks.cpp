@@ -14,7 +14,7 @@
 
 #include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 #include "tests/gif/GiflibFiles.h"
 

@@ -14,7 +14,7 @@
 #include "bench/BenchPictures.h"
 #include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/render/GIFPainter.h"
 #include "tests/gif/GiflibFiles.h"
 #include "toolkit/Canvas.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 
 namespace {
 

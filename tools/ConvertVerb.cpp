@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tools/ColourCount.h"
 #include "tools/ConvertOptions.h"
 #include "tools/ProgressLine.h"

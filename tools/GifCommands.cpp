@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "toolkit/Messages.h"
 #include "tools/Verbs.h"
 

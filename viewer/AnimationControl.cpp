@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gif/GIFImage.h"
-#include "gif/render/GIFComposer.h"
+#include "gif/PixoloGIF.h"
+#include "gif/render/GIFFrameSeeker.h"
 #include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
 
@@ -13,7 +13,7 @@ TAnimationControl::TAnimationControl() = default;
 TAnimationControl::~TAnimationControl() = default;
 
 void TAnimationControl::Attach(TGIFImage* gif, TColor background) {
-  composer_.reset();
+  seeker_.reset();
   gif_ = gif;
   background_ = background;
   held_ = false;
@@ -27,7 +27,7 @@ bool TAnimationControl::Animated() const {
 }
 
 int TAnimationControl::FrameCount() {
-  return Animated() ? Composer().FrameCount() : 0;
+  return Animated() ? Seeker().FrameCount() : 0;
 }
 
 void TAnimationControl::Hold() {
@@ -46,7 +46,7 @@ void TAnimationControl::Release() {
 
 bool TAnimationControl::Step(int delta) {
   if (!held_ || !Animated()) return false;
-  const int count = Composer().FrameCount();
+  const int count = Seeker().FrameCount();
   if (count == 0) return false;
   const int shown = std::clamp(ShownFrame(), 0, count - 1);
   const int next = ((shown + delta) % count + count) % count;
@@ -69,7 +69,7 @@ void TAnimationControl::SetSpeedPercent(int percent) {
 void TAnimationControl::SetBackground(TColor color) {
   if (color == background_) return;
   background_ = color;
-  composer_.reset();
+  seeker_.reset();
   const int shown = ShownFrame();
   if (Animated() && shown >= 0) GoOnFrom(shown);
 }
@@ -83,14 +83,14 @@ int TAnimationControl::ShownFrame() const {
 }
 
 int TAnimationControl::LastFrame() const {
-  return TGIFComposer::PassLength(gif_->FrameList()) - 1;
+  return TGIFFrameSeeker::PassLength(gif_->FrameList()) - 1;
 }
 
 void TAnimationControl::GoOnFrom(int index) {
-  TGIFComposer& composer = Composer();
-  const TBitmap& shown = composer.Show(index);
+  TGIFFrameSeeker& seeker = Seeker();
+  const TBitmap& shown = seeker.Show(index);
   if (gif_->ViewPainter() != nullptr) {
-    gif_->ContinueAnimation(index, shown, composer.Composition(), held_);
+    gif_->ContinueAnimation(index, shown, seeker.Composition(), held_);
     return;
   }
   // An animation that has ended is not started again: its last picture is
@@ -103,9 +103,9 @@ void TAnimationControl::GoOnFrom(int index) {
   shownWithoutPainter_ = index;
 }
 
-TGIFComposer& TAnimationControl::Composer() {
-  if (composer_ == nullptr) composer_ = std::make_unique<TGIFComposer>(*gif_, background_);
-  return *composer_;
+TGIFFrameSeeker& TAnimationControl::Seeker() {
+  if (seeker_ == nullptr) seeker_ = std::make_unique<TGIFFrameSeeker>(*gif_, background_);
+  return *seeker_;
 }
 
 }  // namespace pixolo

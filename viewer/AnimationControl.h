@@ -6,7 +6,7 @@
 // The picture's painter composes the frames into its screen bitmap over the
 // background it found when it started. Whenever the shown frame must change
 // otherwise (a step, another background) or the painter must be made again (a
-// new speed), the frame on show is composed again by a TGIFComposer (the
+// new speed), the frame on show is composed again by a TGIFFrameSeeker (the
 // painter's own rules, from its nearest checkpoint) and a new painter goes on
 // from it: the animation never starts over from its first frame.
 //
@@ -20,7 +20,7 @@
 
 namespace pixolo {
 
-class TGIFComposer;
+class TGIFFrameSeeker;
 class TGIFImage;
 
 class TAnimationControl {
@@ -71,11 +71,11 @@ class TAnimationControl {
   // Shows frame index composed over the background and lets a new painter go
   // on from it (held or not); an animation that has ended only shows it.
   void GoOnFrom(int index);
-  TGIFComposer& Composer();
+  TGIFFrameSeeker& Seeker();
 
   TGIFImage* gif_ = nullptr;
   TColor background_ = clWhite;
-  std::unique_ptr<TGIFComposer> composer_;
+  std::unique_ptr<TGIFFrameSeeker> seeker_;
   bool held_ = false;
   int stepped_ = -1;
   // The frame put on the screen of an animation that has ended.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
 #include "viewer/FileNames.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <typeindex>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "viewer/PictureStatus.h"
 #include "viewer/Texts.h"
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <typeinfo>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "toolkit/JPEGImage.h"
 #include "viewer/BitmapImage.h"
 #include "viewer/Zoom.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "viewer/FileNames.h"
 #include "viewer/GifStatus.h"
 #include "viewer/PictureStatus.h"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <system_error>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "viewer/ApplicationErrors.h"
 #include "viewer/ExifOrientation.h"
 #include "viewer/FileNames.h"

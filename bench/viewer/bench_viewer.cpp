@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/model/GIFUnit.h"
 #include "tests/painter/GifFixtures.h"
 #include "toolkit/Picture.h"

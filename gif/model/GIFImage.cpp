@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "gif/model/ColorCube.h"
 #include "gif/model/GIFApplicationExtension.h"
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"

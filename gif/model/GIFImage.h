@@ -23,7 +23,7 @@
 #include "gif/model/GIFList.h"
 #include "gif/model/GIFSettings.h"
 #include "gif/model/GIFVersion.h"
-#include "gif/model/RenderHooks.h"
+#include "gif/model/BitmapHandle.h"
 #include "toolkit/Classes.h"
 #include "toolkit/Graphic.h"
 #include "toolkit/MemoryBudget.h"

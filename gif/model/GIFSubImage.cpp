@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gif/model/ColorCube.h"
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFExtension.h"
 #include "gif/model/GIFGraphicControlExtension.h"

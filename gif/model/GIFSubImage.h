@@ -17,7 +17,7 @@
 #include "gif/model/GIFColorMap.h"
 #include "gif/model/GIFItem.h"
 #include "gif/model/GIFList.h"
-#include "gif/model/RenderHooks.h"
+#include "gif/model/BitmapHandle.h"
 #include "toolkit/MemoryBudget.h"
 #include "toolkit/Palette.h"
 #include "toolkit/Types.h"
@@ -135,7 +135,6 @@ class TGIFSubImage : public TGIFItem {
   void DropMask();
   TBitmap* RenderedBitmap();
   bool MaskAvailable();
-  void FreshBitmap();
   // A copy of the frame's bitmap, or none when it is not built.
   TBitmapHandle CopyBitmap() const;
   // Makes bitmap the frame's bitmap (it replaces one built before).

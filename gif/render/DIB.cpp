@@ -5,7 +5,7 @@
 
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
-#include "gif/model/RenderHooks.h"
+#include "gif/model/BitmapHandle.h"
 #include "toolkit/Messages.h"
 #include "toolkit/PixelRows.h"
 

@@ -27,7 +27,7 @@
 #include <memory>
 
 #include "gif/render/ColorLookup.h"
-#include "gif/render/DitherKind.h"
+#include "gif/model/GIFSettings.h"
 #include "toolkit/Classes.h"
 
 namespace pixolo {

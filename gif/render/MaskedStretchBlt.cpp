@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gif/model/RenderHooks.h"
+#include "gif/model/BitmapHandle.h"
 
 namespace pixolo {
 

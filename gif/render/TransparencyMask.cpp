@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "gif/model/RenderHooks.h"
+#include "gif/model/BitmapHandle.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -8,7 +8,7 @@
 //   FourGreysPalette       greys 0, 128, 192, 255
 //   ScreenHalftonePalette  the screen's halftone palette (256 entries)
 //
-// The web palette is CreateColorCubePalette (gif/render/ColorCube.h), the 20
+// The web palette is CreateColorCubePalette (gif/model/ColorCube.h), the 20
 // static system colours are the stock DefaultPalette.
 #pragma once
 

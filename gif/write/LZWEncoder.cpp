@@ -11,7 +11,6 @@ namespace pixolo {
 
 namespace {
 
-constexpr std::uint32_t kFreeKey = 0xFFFFF;
 // The first code never assigned: when the next string would get it, a clear
 // code comes instead.
 constexpr std::uint32_t kLastCode = 4095;
@@ -45,32 +44,6 @@ bool RunAhead(const std::uint8_t* at, const std::uint8_t* end) {
 }
 
 }  // namespace
-
-void THashTable::Reset() {
-  Slots.fill(0xFFFFFFFFu);
-}
-
-int THashTable::NextProbe(int slot) {
-  const int step = slot == 0 ? 1 : kSlots - slot;
-  const int next = slot - step;
-  return next < 0 ? next + kSlots : next;
-}
-
-void THashTable::Store(std::uint32_t key, int code) {
-  int slot = HashOf(key);
-  while ((Slots[static_cast<std::size_t>(slot)] >> 12) != kFreeKey) slot = NextProbe(slot);
-  Slots[static_cast<std::size_t>(slot)] = (key << 12) | (static_cast<std::uint32_t>(code) & 0xFFF);
-}
-
-int THashTable::Find(std::uint32_t key) const {
-  int slot = HashOf(key);
-  for (;;) {
-    const std::uint32_t entry = Slots[static_cast<std::size_t>(slot)];
-    if ((entry >> 12) == kFreeKey) return -1;
-    if ((entry >> 12) == key) return static_cast<int>(entry & 0xFFF);
-    slot = NextProbe(slot);
-  }
-}
 
 void TLZWEncoder::PutCode(int code) {
   TGIFEncoder::PutCode(code);

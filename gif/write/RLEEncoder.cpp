@@ -9,21 +9,6 @@
 
 namespace pixolo {
 
-std::int64_t TRLEEncoder::IntSqrt(std::int64_t x) {
-  if (x < 2) return x;
-  std::int64_t r = 1;
-  std::int64_t v = x;
-  do {
-    v /= 4;
-    r *= 2;
-  } while (v > 0);
-  for (;;) {
-    v = (x / r + r) / 2;
-    if (v == r || v == r + 1) return r;
-    r = v;
-  }
-}
-
 namespace {
 
 // The smallest m with 1 + 2 + ... + m >= n, for the n most runs have.

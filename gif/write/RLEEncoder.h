@@ -16,7 +16,6 @@ class TRLEEncoder final : public TGIFEncoder {
  public:
   // Codes RestartRuns needs for n pixels with at most limit codes per clear.
   static std::int64_t TriangleCost(std::int64_t n, std::int64_t limit);
-  static std::int64_t IntSqrt(std::int64_t x);
 
  protected:
   void EmitClear() override;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gif/render/ColorCube.h"
+#include "gif/model/ColorCube.h"
 #include "gif/render/ColorLookup.h"
 #include "gif/render/DIB.h"
 #include "gif/render/DitherEngine.h"

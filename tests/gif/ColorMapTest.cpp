@@ -2,7 +2,7 @@
 // their warnings, palettes, and the reordering by use.
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 
 namespace pixolo::test {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
 #include "tests/gif/GIFBytes.h"

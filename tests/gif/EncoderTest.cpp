@@ -6,12 +6,14 @@
 #include <map>
 #include <random>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/write/GIFWriter.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
 #include "tests/gif/GiflibFiles.h"
 #include "tests/gif/LoadResult.h"
+#include "tests/gif/ReferenceEncoders.h"
+#include "tests/gif/ReferenceHashTable.h"
 
 namespace pixolo::test {
 namespace {
@@ -237,10 +239,10 @@ TEST(RLEEncoder, PixelsThatNeverRepeat) {
 }
 
 TEST(RLEEncoder, TriangleCost) {
-  EXPECT_EQ(TRLEEncoder::IntSqrt(0), 0);
-  EXPECT_EQ(TRLEEncoder::IntSqrt(3), 1);
-  EXPECT_EQ(TRLEEncoder::IntSqrt(99), 9);
-  EXPECT_EQ(TRLEEncoder::IntSqrt(100), 10);
+  EXPECT_EQ(test::IntSqrt(0), 0);
+  EXPECT_EQ(test::IntSqrt(3), 1);
+  EXPECT_EQ(test::IntSqrt(99), 9);
+  EXPECT_EQ(test::IntSqrt(100), 10);
   EXPECT_EQ(TRLEEncoder::TriangleCost(10000, 3837), 141);
   EXPECT_EQ(TRLEEncoder::TriangleCost(3, 2), 2);  // 1 + 2
   EXPECT_EQ(TRLEEncoder::TriangleCost(7, 2), 5);  // two full triangles of 3, then 1

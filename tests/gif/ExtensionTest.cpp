@@ -2,7 +2,7 @@
 // byte for byte, and what the graphic control block does to its frame.
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GIFBytes.h"
 

@@ -6,7 +6,7 @@
 
 #include <numeric>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/write/FrameConversion.h"
 #include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GiflibFiles.h"

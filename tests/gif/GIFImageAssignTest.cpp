@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GiflibFiles.h"
 #include "tests/gif/LoadResult.h"

@@ -2,7 +2,7 @@
 // warnings and changes.
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/model/GIFUnitState.h"
 #include "tests/gif/LoadResult.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 #include "tests/gif/LoadResult.h"
 #include "toolkit/Picture.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 
 namespace pixolo::test {

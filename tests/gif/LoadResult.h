@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/FailurePrinting.h"
 #include "tests/gif/GIFBytes.h"
 

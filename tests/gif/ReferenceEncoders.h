@@ -13,6 +13,24 @@
 
 namespace pixolo::test {
 
+// The integer square root the run-length encoder's cost is described with
+// (Newton's method from a power of two); the encoder itself takes the root in
+// floating point and makes it exact.
+inline long long IntSqrt(long long x) {
+  if (x < 2) return x;
+  long long r = 1;
+  long long v = x;
+  do {
+    v /= 4;
+    r *= 2;
+  } while (v > 0);
+  for (;;) {
+    v = (x / r + r) / 2;
+    if (v == r || v == r + 1) return r;
+    r = v;
+  }
+}
+
 struct ReferenceOutput {
   std::vector<std::uint8_t> Bytes;
   // A pixel at or above the colour limit stopped the encoder: Bytes end with

@@ -2,7 +2,7 @@
 // them, the pixel buffer and its budget, colour tables, palettes, versions.
 #include <gtest/gtest.h>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 
 namespace pixolo::test {

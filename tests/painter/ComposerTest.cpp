@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "gif/render/GIFComposer.h"
+#include "gif/render/GIFFrameSeeker.h"
 #include "gif/render/GIFComposition.h"
 #include "tests/painter/PainterSupport.h"
 
@@ -71,7 +71,7 @@ void ExpectSamePixels(const TBitmap& actual, const TBitmap& expected) {
       ASSERT_EQ(actual.PixelColor(x, y), expected.PixelColor(x, y)) << "at " << x << ", " << y;
 }
 
-TEST(Composer, EveryFrameInAnyOrderIsThePaintersFrame) {
+TEST(GIFFrameSeeker, EveryFrameInAnyOrderIsThePaintersFrame) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   const std::vector<int> order{3, 1, 0, 2, 3, 2, 0, 1};
   for (bool transparent : {true, false}) {
@@ -84,63 +84,63 @@ TEST(Composer, EveryFrameInAnyOrderIsThePaintersFrame) {
       if (transparent) gif->PaintFlags.Include(gpTransparency);
       const Frames expected = PainterFrames(*gif, clBlack);
       ASSERT_EQ(expected.size(), 4u);
-      TGIFComposer composer(*gif, clBlack);
+      TGIFFrameSeeker seeker(*gif, clBlack);
       for (const int index : order) {
         SCOPED_TRACE(index);
-        ExpectSamePixels(composer.Show(index), *expected[static_cast<std::size_t>(index)]);
-        EXPECT_EQ(composer.Index(), index);
+        ExpectSamePixels(seeker.Show(index), *expected[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(seeker.Index(), index);
       }
     }
   }
   ASSERT_TRUE(DrainPainters());
 }
 
-TEST(Composer, GoingBackComposesFromTheLastCheckpointNotFromTheStart) {
+TEST(GIFFrameSeeker, GoingBackComposesFromTheLastCheckpointNotFromTheStart) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   auto gif = MakeGif(Overlapping(40, {fdKeep, fdRestoreBackground, fdRestorePrevious, fdKeep, fdKeep}));
   const Frames expected = PainterFrames(*gif, clWhite);
-  TGIFComposer composer(*gif, clWhite);
-  ASSERT_EQ(composer.FrameCount(), 40);
-  ASSERT_EQ(composer.Interval(), TGIFComposer::kMinInterval);
-  composer.Show(39);
-  EXPECT_EQ(composer.FramesComposed(), 40);
+  TGIFFrameSeeker seeker(*gif, clWhite);
+  ASSERT_EQ(seeker.FrameCount(), 40);
+  ASSERT_EQ(seeker.Interval(), TGIFFrameSeeker::kMinInterval);
+  seeker.Show(39);
+  EXPECT_EQ(seeker.FramesComposed(), 40);
   for (int index = 38; index >= 0; --index) {
-    const int before = composer.FramesComposed();
-    ExpectSamePixels(composer.Show(index), *expected[static_cast<std::size_t>(index)]);
-    EXPECT_LE(composer.FramesComposed() - before, composer.Interval()) << index;
+    const int before = seeker.FramesComposed();
+    ExpectSamePixels(seeker.Show(index), *expected[static_cast<std::size_t>(index)]);
+    EXPECT_LE(seeker.FramesComposed() - before, seeker.Interval()) << index;
   }
   // Forwards again, one at a time: one frame each.
   for (int index = 1; index < 40; ++index) {
-    const int before = composer.FramesComposed();
-    ExpectSamePixels(composer.Show(index), *expected[static_cast<std::size_t>(index)]);
-    EXPECT_EQ(composer.FramesComposed() - before, 1);
+    const int before = seeker.FramesComposed();
+    ExpectSamePixels(seeker.Show(index), *expected[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(seeker.FramesComposed() - before, 1);
   }
   ASSERT_TRUE(DrainPainters());
 }
 
-TEST(Composer, TheCheckpointsStayWithinTheirBudget) {
+TEST(GIFFrameSeeker, TheCheckpointsStayWithinTheirBudget) {
   auto gif = MakeGif(Overlapping(100, {fdKeep, fdRestoreBackground}));
   // Room for three checkpoints of display and composition: 100 frames need
   // an interval of 34.
   const std::int64_t oneCheckpoint = 2 * std::int64_t{kScreen} * 4 * kScreen;
-  TGIFComposer composer(*gif, clWhite, 3 * oneCheckpoint);
-  EXPECT_EQ(composer.Interval(), 34);
+  TGIFFrameSeeker seeker(*gif, clWhite, 3 * oneCheckpoint);
+  EXPECT_EQ(seeker.Interval(), 34);
 }
 
-TEST(Composer, AnEmptyFrameEndsThePass) {
+TEST(GIFFrameSeeker, AnEmptyFrameEndsThePass) {
   auto gif = MakeGif(Overlapping(4, {fdKeep}));
   gif->FrameList().FrameAt(2)->SetFrameWidth(0);  // a frame without pixels
   ASSERT_TRUE(gif->FrameList().FrameAt(2)->IsEmpty());
-  TGIFComposer composer(*gif, clWhite);
-  EXPECT_EQ(composer.FrameCount(), 2);
-  composer.Show(3);
-  EXPECT_EQ(composer.Index(), -1) << "nothing to show past the pass";
+  TGIFFrameSeeker seeker(*gif, clWhite);
+  EXPECT_EQ(seeker.FrameCount(), 2);
+  seeker.Show(3);
+  EXPECT_EQ(seeker.Index(), -1) << "nothing to show past the pass";
 }
 
-// The painter goes on from frame k of a composer: what it shows then is what a
+// The painter goes on from frame k of a seeker: what it shows then is what a
 // run from the start shows from frame k + 1 on, and its next pass starts at
 // the first frame again.
-TEST(Composer, APainterGoesOnFromAComposedFrame) {
+TEST(GIFFrameSeeker, APainterGoesOnFromAComposedFrame) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   for (int k : {0, 3, 5}) {
     SCOPED_TRACE(k);
@@ -150,15 +150,15 @@ TEST(Composer, APainterGoesOnFromAComposedFrame) {
     const Frames run = PainterFrames(*gif, clWhite, true);
     ASSERT_EQ(run.size(), 12u);
 
-    TGIFComposer composer(*gif, clWhite);
-    composer.Show(k);
+    TGIFFrameSeeker seeker(*gif, clWhite);
+    seeker.Show(k);
     Frames shown;
     bool ended = false;
     gif->OnFrameShown = [&](TObject* sender) {
       shown.push_back(CopyOf(static_cast<TGIFPainter*>(sender)->Target().Target()));
     };
     gif->OnAnimationEnd = [&](TObject*) { ended = true; };
-    gif->ContinueAnimation(k, composer.Shown(), composer.Composition(), false);
+    gif->ContinueAnimation(k, seeker.Shown(), seeker.Composition(), false);
     ASSERT_NE(gif->ViewPainter(), nullptr);
     EXPECT_EQ(gif->ViewPainter()->ShownFrame(), k);
     ExpectSamePixels(*gif->ScreenBitmap(), *run[static_cast<std::size_t>(k)]);
@@ -175,15 +175,15 @@ TEST(Composer, APainterGoesOnFromAComposedFrame) {
   }
 }
 
-TEST(Composer, AHeldPainterWaitsForResume) {
+TEST(GIFFrameSeeker, AHeldPainterWaitsForResume) {
   ScopedPainterClock clock(std::make_shared<TFakeClock>());
   auto gif = MakeGif(Overlapping(4, {fdKeep}));
   gif->PaintFlags = Flags({gpThreaded, gpAnimated, gpTransparency});
-  TGIFComposer composer(*gif, clWhite);
-  composer.Show(1);
+  TGIFFrameSeeker seeker(*gif, clWhite);
+  seeker.Show(1);
   int frames = 0;
   gif->OnFrameShown = [&](TObject*) { ++frames; };
-  gif->ContinueAnimation(1, composer.Shown(), composer.Composition(), true);
+  gif->ContinueAnimation(1, seeker.Shown(), seeker.Composition(), true);
   ASSERT_NE(gif->ViewPainter(), nullptr);
   PumpUntil([] { return false; }, 50ms);
   EXPECT_EQ(frames, 0);

@@ -3,13 +3,12 @@
 // and drawing through the mask, scaled and tiled.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "gif/render/CheckGDIResult.h"
 #include "gif/render/DIB.h"
 #include "gif/render/MaskedStretchBlt.h"
 #include "gif/render/RenderMessages.h"
@@ -260,17 +259,6 @@ TEST(DIBReader, ConvertsAndAnswersRows) {
   EXPECT_EQ(bitmap.StorageFormat(), TPixelFormat::pf24bit);
   EXPECT_EQ(reader.RowPointer(1)[3], 7);  // blue of pixel 1
   EXPECT_EQ(KindOf<EInvalidGraphicOperation>([&] { reader.RowPointer(2); }), FailureKind::ScanLineRange);
-}
-
-TEST(CheckGDIResult, PassesHandlesAndExplainsMissingOnes) {
-  int object = 0;
-  EXPECT_EQ(CheckGDIResult(&object), &object);
-  errno = ENOMEM;
-  EXPECT_EQ(FailureOf<EOutOfResources>([] { CheckGDIResult(static_cast<int*>(nullptr)); }),
-            std::string(std::strerror(ENOMEM)));
-  errno = 0;
-  EXPECT_EQ(FailureOf<EOutOfResources>([] { CheckGDIResult(static_cast<int*>(nullptr)); }),
-            "Systemressourcen erschöpft.");
 }
 
 // --- building on demand -------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "tests/gif/GIFBytes.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"

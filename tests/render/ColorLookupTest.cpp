@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gif/render/ColorCube.h"
+#include "gif/model/ColorCube.h"
 #include "gif/render/ColorLookup.h"
 
 namespace pixolo {

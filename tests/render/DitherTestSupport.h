@@ -10,7 +10,7 @@
 
 #include "gif/render/ColorLookup.h"
 #include "gif/render/DitherEngine.h"
-#include "gif/render/DitherKind.h"
+#include "gif/model/GIFSettings.h"
 #include "toolkit/Palette.h"
 
 namespace pixolo::test {

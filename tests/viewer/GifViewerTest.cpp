@@ -25,7 +25,7 @@
 
 #include "TestFolder.h"
 #include "ViewerFixtures.h"
-#include "gif/GIFImage.h"
+#include "gif/PixoloGIF.h"
 #include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Thread.h"

@@ -1,4 +1,4 @@
-#include "gif/render/ColorCube.h"
+#include "gif/model/ColorCube.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "gif/render/GIFComposer.h"
+#include "gif/render/GIFFrameSeeker.h"
 
 #include <algorithm>
 
@@ -26,14 +26,14 @@ void CopyPixels(TBitmap& dest, const TBitmap& source) {
 
 }  // namespace
 
-int TGIFComposer::PassLength(const TGIFImageList& frames) {
+int TGIFFrameSeeker::PassLength(const TGIFImageList& frames) {
   // An empty frame ends every pass: it and the frames after it are never shown.
   int count = 0;
   while (count < frames.ItemCount() && !frames.FrameAt(count)->IsEmpty()) ++count;
   return count;
 }
 
-TGIFComposer::TGIFComposer(TGIFImage& image, TColor background, std::int64_t checkpointBudget)
+TGIFFrameSeeker::TGIFFrameSeeker(TGIFImage& image, TColor background, std::int64_t checkpointBudget)
     : image_(image), background_(background), frameCount_(PassLength(image.FrameList())) {
   // Made as the picture's screen bitmap is made, and filled with what the
   // painter would find under the picture.
@@ -49,9 +49,9 @@ TGIFComposer::TGIFComposer(TGIFImage& image, TColor background, std::int64_t che
       static_cast<int>(std::max<std::int64_t>(kMinInterval, (frameCount_ + affordable - 1) / affordable));
 }
 
-TGIFComposer::~TGIFComposer() = default;
+TGIFFrameSeeker::~TGIFFrameSeeker() = default;
 
-void TGIFComposer::StartOver() {
+void TGIFFrameSeeker::StartOver() {
   TCanvas& canvas = display_->Canvas();
   canvas.Brush().Color = background_;
   canvas.FillRect(Rect(0, 0, display_->Width(), display_->Height()));
@@ -62,7 +62,7 @@ void TGIFComposer::StartOver() {
   index_ = -1;
 }
 
-const TBitmap& TGIFComposer::Show(int index) {
+const TBitmap& TGIFFrameSeeker::Show(int index) {
   if (index < 0 || index >= frameCount_ || index == index_) return *display_;
   // From the frame on show when it lies before index and no checkpoint is
   // nearer; else from the last checkpoint up to index, or from the start.
@@ -78,7 +78,7 @@ const TBitmap& TGIFComposer::Show(int index) {
   return *display_;
 }
 
-void TGIFComposer::ComposeNext() {
+void TGIFFrameSeeker::ComposeNext() {
   const int next = index_ + 1;
   if (next > 0 && next % interval_ == 0 && (checkpoints_.empty() || checkpoints_.back().Frame < next))
     KeepCheckpoint();
@@ -95,18 +95,18 @@ void TGIFComposer::ComposeNext() {
   ++framesComposed_;
 }
 
-void TGIFComposer::KeepCheckpoint() {
+void TGIFFrameSeeker::KeepCheckpoint() {
   checkpoints_.push_back({index_ + 1, CopyOf(*display_), composition_->CopyOfComposition(), previous_});
 }
 
-void TGIFComposer::Restore(const Checkpoint& checkpoint) {
+void TGIFFrameSeeker::Restore(const Checkpoint& checkpoint) {
   CopyPixels(*display_, *checkpoint.Display);
   if (checkpoint.Composition != nullptr) composition_->RestoreComposition(*checkpoint.Composition);
   previous_ = checkpoint.Previous;
   index_ = checkpoint.Frame - 1;
 }
 
-const TGIFComposer::Checkpoint* TGIFComposer::CheckpointBefore(int index) const {
+const TGIFFrameSeeker::Checkpoint* TGIFFrameSeeker::CheckpointBefore(int index) const {
   // The last checkpoint at or before index (the state before its frame).
   const Checkpoint* found = nullptr;
   for (const Checkpoint& checkpoint : checkpoints_) {

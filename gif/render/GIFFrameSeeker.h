@@ -1,4 +1,4 @@
-// TGIFComposer: the frames of one pass of an animation, each exactly as the
+// TGIFFrameSeeker: the frames of one pass of an animation, each exactly as the
 // animation painter shows it over a plain background, reachable in any order
 // (stepping forwards and backwards through a paused animation).
 //
@@ -9,7 +9,7 @@
 // on show when that is nearer. The checkpoints' memory stays within a budget:
 // the interval grows with the picture's size and frame count.
 //
-// Window thread only; the picture must outlive the composer and keep its
+// Window thread only; the picture must outlive the seeker and keep its
 // frames meanwhile.
 #pragma once
 
@@ -27,17 +27,17 @@ class TGIFComposition;
 class TGIFImage;
 class TGIFImageList;
 
-class TGIFComposer {
+class TGIFFrameSeeker {
  public:
   static constexpr std::int64_t kDefaultCheckpointBudget = std::int64_t{48} << 20;
   static constexpr int kMinInterval = 8;
 
   // background: the colour under the picture, where a painter would find
   // the screen it was started on.
-  TGIFComposer(TGIFImage& image, TColor background, std::int64_t checkpointBudget = kDefaultCheckpointBudget);
-  ~TGIFComposer();
-  TGIFComposer(const TGIFComposer&) = delete;
-  TGIFComposer& operator=(const TGIFComposer&) = delete;
+  TGIFFrameSeeker(TGIFImage& image, TColor background, std::int64_t checkpointBudget = kDefaultCheckpointBudget);
+  ~TGIFFrameSeeker();
+  TGIFFrameSeeker(const TGIFFrameSeeker&) = delete;
+  TGIFFrameSeeker& operator=(const TGIFFrameSeeker&) = delete;
 
   // The frames of a pass: those before the first empty frame.
   int FrameCount() const { return frameCount_; }

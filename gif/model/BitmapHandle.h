@@ -1,8 +1,7 @@
-// What the model holds of the render side (gif/render).
-//
-// Frames and the picture own bitmaps (a frame's bitmap and mask, the picture's
-// screen bitmap) that only the render side makes and reads; the model keeps
-// them as plain owned toolkit bitmaps and drops them when they may be stale.
+// The bitmaps the model owns for the render side: a frame's bitmap and mask
+// and the picture's screen bitmap are made and read only by gif/render; the
+// model keeps them as plain owned toolkit bitmaps and drops them when they may
+// be stale.
 #pragma once
 
 #include <memory>
@@ -26,9 +25,5 @@ inline TBitmapHandle NewBitmap(TMemoryBudgetHandle budget) {
 inline HPALETTE BitmapPalette(TBitmap& bitmap) {
   return bitmap.GetPalette();
 }
-
-// The 216-colour cube: entry 36r + 6g + b is (51r, 51g, 51b), red slowest.
-// Defined once, with the palette displays' colour lookups (gif/render).
-HPALETTE CreateColorCubePalette();
 
 }  // namespace pixolo

@@ -22,7 +22,6 @@
 #include "gif/model/GIFGraphicControlExtension.h"
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
-#include "gif/render/CheckGDIResult.h"
 #include "gif/render/DIB.h"
 #include "gif/render/MaskedStretchBlt.h"
 #include "gif/render/RenderMessages.h"
@@ -60,12 +59,6 @@ void TGIFSubImage::DropMask() {
   maskHandle_.reset();
   maskOutdated_ = true;
   ++cacheGeneration_;
-}
-
-void TGIFSubImage::FreshBitmap() {
-  auto lock = LockCaches(OwnerImage());
-  DropBitmap();
-  frameBitmap_ = NewBitmap(MemoryBudget());
 }
 
 TBitmapHandle TGIFSubImage::CopyBitmap() const {
@@ -214,7 +207,7 @@ void TGIFSubImage::StretchDrawFrame(TCanvas& canvas, const TRect& rect, bool tra
   const int pictureWidth = OwnerImage() != nullptr ? OwnerImage()->Width() : width;
   const int pictureHeight = OwnerImage() != nullptr ? OwnerImage()->Height() : height;
   if (mask != nullptr) {
-    const TBitmap& maskBitmap = *CheckGDIResult(mask);
+    const TBitmap& maskBitmap = *mask;
     if (tile) {
       ForEachTile(rect, FrameRect(), pictureWidth, pictureHeight, [&](int x, int y) {
         MaskedStretchBlt(canvas, x, y, width, height, *bitmap, 0, 0, width, height, maskBitmap, 0, 0);
