@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gif/GiflibFiles.h"
+#include "tests/support/GiflibFiles.h"
 
 namespace pixolo::bench {
 

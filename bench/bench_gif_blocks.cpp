@@ -15,8 +15,8 @@
 #include "bench/RunTimings.h"
 #include "bench/ThreadCpuClock.h"
 #include "gif/PixoloGIF.h"
-#include "tests/gif/GIFBytes.h"
-#include "tests/gif/GiflibFiles.h"
+#include "tests/support/GIFBytes.h"
+#include "tests/support/GiflibFiles.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/ThreadCpuClock.h"
 #include "gif/PixoloGIF.h"
 #include "gif/render/GIFPainter.h"
-#include "tests/gif/GiflibFiles.h"
+#include "tests/support/GiflibFiles.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Streams.h"
 #include "toolkit/Thread.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tests/gif/DecodeOutcome.h"
+#include "tests/gif/model/DecodeOutcome.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pixolo::test;

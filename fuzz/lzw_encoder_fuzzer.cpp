@@ -11,7 +11,7 @@
 #include "gif/model/LZWDecoder.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
-#include "tests/gif/ReferenceEncoders.h"
+#include "tests/gif/write/ReferenceEncoders.h"
 #include "toolkit/Streams.h"
 
 namespace {

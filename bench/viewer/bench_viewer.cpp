@@ -36,7 +36,7 @@
 
 #include "gif/PixoloGIF.h"
 #include "gif/model/GIFUnit.h"
-#include "tests/painter/GifFixtures.h"
+#include "tests/support/GifFixtures.h"
 #include "toolkit/Picture.h"
 #include "viewer/Image.h"
 #include "viewer/QtThreadBinding.h"

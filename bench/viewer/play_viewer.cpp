@@ -25,7 +25,7 @@
 
 #include "gif/PixoloGIF.h"
 #include "gif/model/GIFUnit.h"
-#include "tests/painter/GifFixtures.h"
+#include "tests/support/GifFixtures.h"
 #include "viewer/Image.h"
 #include "viewer/QtServices.h"
 #include "viewer/QtThreadBinding.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <memory>
 
-#include "BitmapHelpers.h"
+#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Messages.h"

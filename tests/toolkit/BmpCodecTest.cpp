@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "BitmapHelpers.h"
-#include "BmpFixtures.h"
+#include "tests/support/BitmapHelpers.h"
+#include "tests/toolkit/BmpFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Picture.h"
 #include "toolkit/Streams.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BitmapHelpers.h"
+#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 

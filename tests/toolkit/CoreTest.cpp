@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BitmapHelpers.h"
+#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/JPEGImage.h"
 #include "toolkit/Picture.h"

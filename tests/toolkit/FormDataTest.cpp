@@ -2,7 +2,7 @@
 // back, copied to the clipboard and pasted back.
 #include <gtest/gtest.h>
 
-#include "BitmapHelpers.h"
+#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Clipboard.h"
 #include "toolkit/Filer.h"

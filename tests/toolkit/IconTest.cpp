@@ -2,8 +2,8 @@
 // read by us and by convert, compared pixel for pixel; and directories that lie.
 #include <gtest/gtest.h>
 
-#include "BitmapHelpers.h"
-#include "PictureReference.h"
+#include "tests/support/BitmapHelpers.h"
+#include "tests/toolkit/PictureReference.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Icon.h"
 #include "toolkit/Picture.h"

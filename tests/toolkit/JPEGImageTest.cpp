@@ -7,8 +7,8 @@
 // Only libjpeg's list of message codes, to name the numbers the errors carry.
 #include <jerror.h>
 
-#include "BitmapHelpers.h"
-#include "JpegFixtures.h"
+#include "tests/support/BitmapHelpers.h"
+#include "tests/toolkit/JpegFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/JPEGImage.h"

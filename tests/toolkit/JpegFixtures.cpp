@@ -1,4 +1,4 @@
-#include "JpegFixtures.h"
+#include "tests/toolkit/JpegFixtures.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // pixel (both read through ImageMagick); and documents that reach outside.
 #include <gtest/gtest.h>
 
-#include "BitmapHelpers.h"
-#include "PictureReference.h"
+#include "tests/support/BitmapHelpers.h"
+#include "tests/toolkit/PictureReference.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Metafile.h"
 #include "toolkit/Picture.h"

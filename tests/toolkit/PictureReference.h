@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 #include "toolkit/Bitmap.h"
 
 namespace pixolo::test {

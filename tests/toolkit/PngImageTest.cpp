@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "BitmapHelpers.h"
-#include "PictureReference.h"
+#include "tests/support/BitmapHelpers.h"
+#include "tests/toolkit/PictureReference.h"
 #include "toolkit/Picture.h"
 #include "toolkit/PngImage.h"
 #include "toolkit/Streams.h"

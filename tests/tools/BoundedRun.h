@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 
 namespace pixolo::test {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 
 namespace pixolo {
 namespace {

@@ -2,9 +2,9 @@
 // GIFs written by ImageMagick and gifsicle, `info` on a GIF built here.
 #include <gtest/gtest.h>
 
-#include "tests/gif/GIFBytes.h"
-#include "tests/gif/GiflibFiles.h"
-#include "tests/tools/ToolRunner.h"
+#include "tests/support/GIFBytes.h"
+#include "tests/support/GiflibFiles.h"
+#include "tests/support/ToolRunner.h"
 
 namespace pixolo::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "tests/gif/GIFBytes.h"
+#include "tests/support/GIFBytes.h"
 #include "tests/tools/BoundedRun.h"
 
 namespace pixolo::test {

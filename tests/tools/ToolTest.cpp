@@ -1,7 +1,7 @@
 // pixolo-tool's verbs from the outside: their output lines, files and errors.
 #include <gtest/gtest.h>
 
-#include "ToolRunner.h"
+#include "tests/support/ToolRunner.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/JPEGImage.h"

@@ -7,8 +7,8 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "viewer/DialogFilter.h"
 #include "viewer/PicturePreview.h"
 #include "viewer/QtServices.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "viewer/ExifOrientation.h"
 #include "viewer/Image.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TestFolder.h"
+#include "tests/viewer/TestFolder.h"
 #include "viewer/ActionStates.h"
 #include "viewer/FolderBrowser.h"
 

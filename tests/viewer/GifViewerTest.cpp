@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "gif/PixoloGIF.h"
 #include "gif/render/GIFPainter.h"
 #include "toolkit/Canvas.h"
@@ -34,9 +34,9 @@
 #include "viewer/uGifForm.h"
 
 // After the canvas, which these fixtures use without including it.
-#include "tests/painter/GifFixtures.h"
-#include "tests/threads/Watchdog.h"
-#include "tests/tools/ToolRunner.h"
+#include "tests/support/GifFixtures.h"
+#include "tests/support/Watchdog.h"
+#include "tests/support/ToolRunner.h"
 #include "viewer/PictureFacts.h"
 #include "viewer/PictureInfoDialog.h"
 

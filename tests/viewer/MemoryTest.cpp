@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "viewer/Image.h"
 #include "viewer/uGifForm.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "viewer/ShellCopy.h"
 
 namespace pixolo {

@@ -1,4 +1,4 @@
-#include "TestFolder.h"
+#include "tests/viewer/TestFolder.h"
 
 #include <algorithm>
 #include <cstdlib>

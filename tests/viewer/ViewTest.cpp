@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "TestFolder.h"
-#include "ViewerFixtures.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "toolkit/Bitmap.h"
 #include "viewer/Image.h"
 #include "viewer/ImageList.h"

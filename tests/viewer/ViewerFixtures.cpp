@@ -1,4 +1,4 @@
-#include "ViewerFixtures.h"
+#include "tests/viewer/ViewerFixtures.h"
 
 #include <gtest/gtest.h>
 
