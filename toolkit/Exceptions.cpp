@@ -13,6 +13,18 @@ void RaiseAssignError(const std::string& sourceName, const std::string& destName
                       Format(msg::SAssignError, sourceName.c_str(), destName.c_str()));
 }
 
+void RaiseFileOpenError(const std::string& fileName) {
+  EFOpenError failure(Format(msg::SFOpenError, fileName.c_str()));
+  failure.SetFileName(fileName);
+  throw failure;
+}
+
+void RaiseFileCreateError(const std::string& fileName) {
+  EFCreateError failure(Format(msg::SFCreateError, fileName.c_str()));
+  failure.SetFileName(fileName);
+  throw failure;
+}
+
 void RaiseListIndexError(long index) {
   throw EListError(Format(msg::SListIndexError, static_cast<int>(index)));
 }

@@ -22,6 +22,11 @@ class Exception : public std::exception {
 
   const std::string& Message() const noexcept { return message_; }
   FailureKind Kind() const noexcept { return kind_; }
+  // The file the failure is about, when its raiser knows one (the message
+  // then names it already); empty otherwise. Callers that add context ask
+  // this, never the text.
+  const std::string& FileName() const noexcept { return fileName_; }
+  void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
   const char* what() const noexcept override { return message_.c_str(); }
 
   virtual std::unique_ptr<Exception> Clone() const { return std::make_unique<Exception>(*this); }
@@ -30,6 +35,7 @@ class Exception : public std::exception {
  private:
   std::string message_;
   FailureKind kind_ = FailureKind::Unspecified;
+  std::string fileName_;
 };
 
 // Declares a member of the family with the cloning it needs and the kind a
@@ -112,6 +118,12 @@ std::string Format(const char* pattern, Args... args) {
 
 // The assignment failure of TPersistent: "<source> kann nicht zu  <dest> zugewiesen werden".
 [[noreturn]] void RaiseAssignError(const std::string& sourceName, const std::string& destName);
+
+// A file that cannot be opened ("Datei %s kann nicht geöffnet werden") or
+// created ("Datei %s kann nicht erstellt werden"), with the file as the
+// failure's FileName.
+[[noreturn]] void RaiseFileOpenError(const std::string& fileName);
+[[noreturn]] void RaiseFileCreateError(const std::string& fileName);
 
 // The list index failure shared by every owned list.
 [[noreturn]] void RaiseListIndexError(long index);

@@ -137,7 +137,7 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName) {
   if (mode == fmCreate) {
     fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw EFCreateError(Format(msg::SFCreateError, fileName.c_str()));
+    if (fd_ < 0) RaiseFileCreateError(fileName);
     return;
   }
   const unsigned access = mode & 0x3;
@@ -148,7 +148,7 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
     ::close(fd_);
     fd_ = -1;
   }
-  if (fd_ < 0) throw EFOpenError(Format(msg::SFOpenError, fileName.c_str()));
+  if (fd_ < 0) RaiseFileOpenError(fileName);
   // Share-deny-write: a shared lock keeps cooperating writers out while we read.
   if (mode & fmShareDenyWrite) (void)::flock(fd_, LOCK_SH | LOCK_NB);
 }

@@ -112,9 +112,10 @@ void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& ani
   first.ExtensionBlocks().Insert(0, std::move(loop));
 }
 
-// The input's name goes in front of a message that does not name it already.
+// The input's name goes in front of a failure that is not about that very
+// file (whose message names it already).
 [[noreturn]] void FailWithInput(const std::string& input, const Exception& failure) {
-  if (failure.Message().find(input) != std::string::npos) failure.Rethrow();
+  if (failure.FileName() == input) failure.Rethrow();
   throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 

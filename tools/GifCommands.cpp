@@ -102,7 +102,7 @@ void WritePgm(const TGIFSubImage& frame, const std::filesystem::path& path) {
   std::ofstream file(path, std::ios::binary);
   file << "P5\n" << frame.FrameWidth() << " " << frame.FrameHeight() << "\n255\n";
   file.write(reinterpret_cast<const char*>(frame.Pixels()), static_cast<std::streamsize>(frame.PixelsSize()));
-  if (!file) throw EFCreateError(Format(msg::SFCreateError, path.string().c_str()));
+  if (!file) RaiseFileCreateError(path.string());
 }
 
 int Indexes(const Arguments& arguments) {
@@ -112,7 +112,7 @@ int Indexes(const Arguments& arguments) {
   if (gif == nullptr) throw EInvalidGraphic(arguments[0] + " is not a GIF picture");
   std::error_code error;
   std::filesystem::create_directories(arguments[1], error);
-  if (error) throw EFCreateError(Format(msg::SFCreateError, arguments[1].c_str()));
+  if (error) RaiseFileCreateError(arguments[1]);
   for (int i = 0; i < gif->FrameList().ItemCount(); ++i) {
     const TGIFSubImage& frame = *gif->FrameList().FrameAt(i);
     if (frame.IsEmpty()) continue;

@@ -54,7 +54,7 @@ int Render(const Arguments& arguments) {
   }
   std::error_code error;
   std::filesystem::create_directories(out, error);
-  if (error) throw EFCreateError(Format(msg::SFCreateError, out.c_str()));
+  if (error) RaiseFileCreateError(out);
   // Each frame is written as it comes: only one is held at a time.
   RenderFrames(*picture->Graphic(), background,
                [&](const TBitmap& frame) { SaveFrame(frame, FramePath(out, count++)); });

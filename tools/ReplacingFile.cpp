@@ -36,7 +36,7 @@ void StopWatching() {
 }
 
 [[noreturn]] void CannotCreate(const std::string& path) {
-  throw EFCreateError(Format(msg::SFCreateError, path.c_str()));
+  RaiseFileCreateError(path);
 }
 
 // Permissions a newly created file gets: 0666 less the process's umask.

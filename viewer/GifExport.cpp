@@ -69,7 +69,7 @@ class TScratchFile {
   TScratchFile() {
     path_ = (std::filesystem::temp_directory_path() / "pixolo-export-XXXXXX").string();
     const int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw EFCreateError(Format(msg::SFCreateError, path_.c_str()));
+    if (fd < 0) RaiseFileCreateError(path_);
     // As a new file of the user's is made: readable as the umask allows.
     const mode_t mask = ::umask(0);
     ::umask(mask);

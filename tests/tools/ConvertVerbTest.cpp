@@ -263,5 +263,28 @@ TEST_F(Convert, AnUnreadableInputWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.gif")));
 }
 
+// A failure is prefixed with the input it came from unless it is about that
+// very file already, whatever letters the input's name and the message share.
+TEST_F(Convert, AFailureNamesItsInputOnce) {
+  WriteBytes(Path("r"), {'G', 'I', 'F'});
+  WriteBytes(Path("q"), {'G', 'I', 'F'});
+  const struct {
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {"r", "error: r: Unbekannte Bilddateierweiterung (.)\n"},
+      {"q", "error: q: Unbekannte Bilddateierweiterung (.)\n"},
+      {"missing.gif", "error: Datei missing.gif kann nicht geöffnet werden\n"},
+  };
+  for (const auto& c : cases) {
+    // Run in the scratch folder, so that the input is named as briefly as a user would.
+    const RunResult run = RunProgram(
+        {"sh", "-c", "cd \"$0\" && exec \"$@\"", dir_.string(), PIXOLO_TOOL, "convert", "out.gif", c.input},
+        dir_);
+    EXPECT_EQ(run.status, 1) << c.input;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace pixolo::test
