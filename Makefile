@@ -18,7 +18,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 endif
 
-.PHONY: deps build run test test-asan test-tsan fuzz-regress fuzz clean
+.PHONY: deps build run test test-asan test-tsan fuzz-regress fuzz format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -53,6 +53,14 @@ fuzz-regress: deps
 
 fuzz: fuzz-regress
 	scripts/fuzz.sh run $(FUZZ_SECONDS)
+
+# Every C++ file of the repository in the repo's .clang-format style.
+CLANG_FORMAT ?= clang-format
+format-check: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+
+format: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
 clean:
 	rm -rf build build-debug build-asan build-tsan build-fuzz

@@ -8,6 +8,8 @@ packages=(
   # a compiler cache: rebuilds and fresh clones compile only what changed
   ccache
   clang libclang-rt-14-dev
+  # make format-check: every C++ file in the repo's style
+  clang-format
   libgtest-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libgif-dev
   # PNG files, and SVG drawn as the metafile picture (librsvg with cairo)

@@ -4,6 +4,9 @@
 // Entries are kept as the file stores them, red, green, blue, three bytes each.
 // A table without entries counts as absent everywhere: it makes no palette, is
 // never a frame's effective table and is not written.
+//
+// Its operations live in gif/model/GIFColorMap.cpp, but for TakeDIBColors
+// (filling a table from a canvas's bitmap), in gif/write/GIFColorMapImport.cpp.
 #pragma once
 
 #include <array>

@@ -7,9 +7,13 @@
 // the reader's fixed message (the stream is set back to where loading began),
 // while non-fatal problems go to OnGIFWarning and reading goes on.
 //
-// Drawing, the painters and the screen bitmap are defined with the render side
-// (gif/render); writing frames' pixel data and turning other pictures into
-// frames with the writing side (gif/write).
+// Its operations live in:
+//   gif/model/GIFImage.cpp          construction, size, palette, loading, saving, frames
+//   gif/model/GIFImageAssign.cpp    Assign, AddFrame of other pictures, the clipboard
+//   gif/render/GIFImageDraw.cpp     Draw, the screen bitmap, AssignTo a bitmap
+//   gif/render/GIFImagePainters.cpp the painters: starting, holding, stopping
+// (frames' pixel data is written, and other pictures are turned into frames,
+// by the frame's operations in gif/write, see GIFSubImage.h).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,13 @@
 //
 // The frame's bitmap, mask and palette are caches made on demand (the bitmap
 // and mask by gif/render) and dropped whenever they may be stale.
+//
+// Its operations live in:
+//   gif/model/GIFSubImage.cpp                 descriptor, pixels, colours, reading
+//   gif/render/GIFSubImageBitmap.cpp          frame bitmap and mask, drawing
+//   gif/render/GIFSubImageDitheredBitmap.cpp  the bitmap dithered to the colour cube
+//   gif/write/GIFSubImageAssign.cpp           Assign: from frames, bitmaps and pictures
+//   gif/write/GIFSubImageEncoding.cpp         WriteImageData: the encoded pixels
 #pragma once
 
 #include <array>
