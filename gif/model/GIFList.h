@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "gif/model/GIFItem.h"
 #include "toolkit/Classes.h"
 
 namespace pixolo {
 
 class TGIFExtension;
 class TGIFImage;
-class TGIFItem;
 class TGIFSubImage;
 class TStream;
 
