@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 #include <span>
-#include <typeinfo>
 #include <vector>
 
 #include "gif/model/GIFException.h"
@@ -74,17 +73,17 @@ Workspace& ThreadWorkspace() {
 }
 
 // The bytes of a stream from its current position, read through a buffer (or
-// taken straight from the memory of a memory stream). Finish sets the stream
-// to the position the byte-by-byte reads would have left it at.
+// taken straight from the stream's memory where it answers a view of it).
+// Finish sets the stream to the position the byte-by-byte reads would have
+// left it at.
 class DataSource {
  public:
   DataSource(TStream& stream, std::uint8_t* chunk) : stream_(stream), chunk_(chunk) {
     position_ = stream.Position();
-    const auto& type = typeid(stream);
-    if (type == typeid(TCustomMemoryStream) || type == typeid(TMemoryStream)) {
-      auto& memory = static_cast<TCustomMemoryStream&>(stream);
-      base_ = memory.Memory();
-      size_ = memory.Size();
+    const std::span<const std::uint8_t> bytes = stream.ContiguousBytes();
+    if (!bytes.empty()) {
+      base_ = bytes.data();
+      size_ = static_cast<std::int64_t>(bytes.size());
     } else {
       size_ = stream.Size();
       streamPosition_ = position_;
