@@ -11,6 +11,7 @@
 
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
+#include "gif/model/LZWBitReader.h"
 #include "gif/model/LZWDataSource.h"
 #include "gif/model/LZWDecodeWorkspace.h"
 #include "gif/model/LZWDeinterlace.h"
@@ -31,7 +32,7 @@ class Decoder {
  public:
   Decoder(Workspace& ws, DataSource& source, const TLZWDecoder::TWarningSink& warn, std::uint8_t* out,
           std::int64_t total)
-      : ws_(ws), source_(source), warn_(warn), out_(out), total_(total) {}
+      : ws_(ws), source_(source), out_(out), total_(total), bits_(ws.BitBuffer, source, warn) {}
 
   void Start(int minCodeSize) {
     minCodeSize_ = minCodeSize;
@@ -49,7 +50,7 @@ class Decoder {
       ws_.Starts[at] = ws_.Literals.data() + i;
       ws_.Lengths[at] = 1;
     }
-    ws_.BitBuffer.fill(0);
+    bits_.Start();
     prevPtr_ = ws_.Literals.data();
   }
 
@@ -71,16 +72,11 @@ class Decoder {
       firstCall_ = false;
       return clearCode_;
     }
-    if (bitPos_ + width >= bitEnd_ && !NextSubBlock()) return -1;
-    const int code = static_cast<int>((Load64(ws_.BitBuffer.data() + (bitPos_ >> 3)) >> (bitPos_ & 7)) &
-                                      ((1u << width) - 1));
-    bitPos_ += width;
-    return code;
+    return bits_.Fetch(width);
   }
 
   void RunFast();
   bool Step();
-  bool NextSubBlock();
   int HandleClear();
   void HandleEnd();
   void EnterExact();
@@ -100,7 +96,6 @@ class Decoder {
 
   Workspace& ws_;
   DataSource& source_;
-  const TLZWDecoder::TWarningSink& warn_;
   std::uint8_t* out_;
   std::int64_t total_;
   std::int64_t pos_ = 0;
@@ -117,12 +112,8 @@ class Decoder {
   const std::uint8_t* prevPtr_ = nullptr;
   std::int64_t prevLen_ = 0;
 
-  // Bit reader: BitBuffer[0..1] carry the last two bytes of the previous
-  // sub-block, BitBuffer[2..] hold the current one.
-  int bitPos_ = 0;
-  int bitEnd_ = 0;
-  int blockEnd_ = 2;
-  bool dataEnded_ = false;
+  BitReader bits_;
+  // The first request, answered with a clear code without reading bits.
   bool firstCall_ = true;
 
   // The table holds entries that refer forward or to themselves: decode by
@@ -256,7 +247,7 @@ void Decoder::RunFast() {
   FastCursor cursor{&ws_,
                     out_ + pos_,
                     out_ + total_ - kCopySlack,
-                    static_cast<std::uint32_t>(bitPos_),
+                    static_cast<std::uint32_t>(bits_.BitPos()),
                     static_cast<std::uint32_t>(codeWidth_),
                     static_cast<std::uint32_t>(nextFree_),
                     static_cast<std::uint32_t>(prevCode_),
@@ -264,7 +255,7 @@ void Decoder::RunFast() {
                     static_cast<std::uint32_t>(prevLen_)};
   for (;;) {
     // A code is read while it ends before the buffered bits do.
-    const auto bitEnd = static_cast<std::uint32_t>(bitEnd_);
+    const auto bitEnd = static_cast<std::uint32_t>(bits_.BitEnd());
     if (bitEnd <= cursor.Width || cursor.BitPos >= bitEnd - cursor.Width) break;
     const std::uint32_t bitStop = bitEnd - cursor.Width;
     if (cursor.NextFree > kMaxCode) {
@@ -286,7 +277,7 @@ void Decoder::RunFast() {
     }
   }
   pos_ = cursor.Dst - out_;
-  bitPos_ = static_cast<int>(cursor.BitPos);
+  bits_.SetBitPos(static_cast<int>(cursor.BitPos));
   codeWidth_ = static_cast<int>(cursor.Width);
   nextFree_ = static_cast<int>(cursor.NextFree);
   prevCode_ = static_cast<int>(cursor.PrevCode);
@@ -350,32 +341,6 @@ bool Decoder::Step() {
   return true;
 }
 
-bool Decoder::NextSubBlock() {
-  if (dataEnded_) {
-    if (bitPos_ >= bitEnd_) warn_(gifmsg::sBitBufferUnderrun);
-    return false;
-  }
-  auto& buffer = ws_.BitBuffer;
-  buffer[0] = buffer[static_cast<std::size_t>(blockEnd_ - 2)];
-  buffer[1] = buffer[static_cast<std::size_t>(blockEnd_ - 1)];
-  std::uint8_t count = 0;
-  if (!source_.ReadByte(count)) return false;
-  int n = count;
-  if (n == 0) {
-    dataEnded_ = true;
-  } else {
-    if (source_.BytesLeft() < n) {
-      warn_(gifmsg::sPrematureEnd);
-      n = static_cast<int>(source_.BytesLeft());
-    }
-    if (n != 0) source_.ReadExact(buffer.data() + 2, n);
-  }
-  blockEnd_ = 2 + n;
-  bitPos_ = bitPos_ - bitEnd_ + 16;
-  bitEnd_ = 8 * (2 + n);
-  return true;
-}
-
 int Decoder::HandleClear() {
   codeWidth_ = minCodeSize_ + 1;
   widthLimit_ = 2 * clearCode_;
@@ -392,7 +357,7 @@ int Decoder::HandleClear() {
 }
 
 void Decoder::HandleEnd() {
-  if (dataEnded_) return;
+  if (bits_.DataEnded()) return;
   std::uint8_t count = 0;
   while (source_.ReadByte(count) && count != 0) source_.Skip(count);
   endSkipped_ = true;
