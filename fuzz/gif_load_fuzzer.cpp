@@ -4,6 +4,7 @@
 // same outcome.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@ namespace {
 // Any file may be damaged, but none may make the process ask for much memory.
 constexpr std::int64_t kFuzzPixelBudget = 1 << 20;
 
+// Read through Read like a file: no view of its memory.
 class PlainStream : public pixolo::TCustomMemoryStream {
  public:
   using TCustomMemoryStream::TCustomMemoryStream;
+  std::span<const std::uint8_t> ContiguousBytes() override { return {}; }
 };
 
 struct Outcome {

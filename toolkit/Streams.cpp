@@ -19,6 +19,10 @@ std::int64_t TStream::Size() {
   return end;
 }
 
+std::span<const std::uint8_t> TStream::ContiguousBytes() {
+  return {};
+}
+
 void TStream::SetSize(std::int64_t) {
   throw EStreamError(FailureKind::StreamWrite, msg::SWriteError);
 }

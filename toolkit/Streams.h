@@ -23,6 +23,15 @@ class TStream : public TObject {
   virtual std::int64_t Size();
   virtual void SetSize(std::int64_t newSize);
 
+  // All of the stream's bytes as one read-only view, where it has them in
+  // memory; empty where it has none (the default): then read it through Read.
+  // The view stays valid until the stream is changed (written, resized,
+  // pointed elsewhere or destroyed), and Position indexes into it: the next
+  // Read would deliver the bytes from view[Position()] on (none from a
+  // Position at or past its end). A reader that takes bytes straight from the
+  // view sets Position itself to where its reading stopped.
+  virtual std::span<const std::uint8_t> ContiguousBytes();
+
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
 
@@ -50,6 +59,10 @@ class TCustomMemoryStream : public TStream {
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override { return size_; }
+  // The memory the stream reads: from SetPointer, or a TMemoryStream's own.
+  std::span<const std::uint8_t> ContiguousBytes() override {
+    return {memory_, static_cast<std::size_t>(size_)};
+  }
 
  protected:
   const std::uint8_t* memory_ = nullptr;

@@ -2,29 +2,71 @@
 // minimum code size byte, the data sub-blocks and their terminator) and writes
 // the colour indexes into a frame buffer.
 //
-// Its observable behaviour is that of the classic decoder that produces one
-// pixel at a time through a pixel stack, with all of that decoder's rules
-// kept: codes are taken from a bit buffer refilled one sub-block at a time
-// (a code ending exactly at the end of the buffered bits makes the reader
-// fetch the next sub-block first), the code read right after a clear code is
-// stored as a pixel as it stands, clears may come late or at any time, pixels
-// the data never reaches keep the value the buffer holds, and after the frame
-// one more code is requested and thrown away, which normally meets the end
-// code and skips to behind the terminator.
+// Its outcome is that of the classic decoder, which produces one pixel at a
+// time through a pixel stack: the same pixels, warnings, failure and stream
+// position. Where that differs from the plain algorithm, or where it gets
+// there another way, it keeps these rules; each names the test that shows it
+// (tests/gif/LZWDecoderTest.cpp).
 //
-// It gets there faster: strings are copied whole from where they were written
-// earlier in the frame buffer (every table entry is an earlier string plus one
-// byte), interlaced frames are decoded in stream order and their rows moved
-// into place at the end, and the image data is read through a buffer (or
-// straight from memory) with the stream set back to exactly where the classic
-// reader would have left it. Tables whose entries refer forward or to
-// themselves, which only damaged data makes, are walked the classic way.
+// The classic decoder's rules, kept:
+//  1. Codes are taken from a bit buffer that holds one sub-block at a time
+//     (and the last two bytes of the one before). The next sub-block is read
+//     when a code reaches the end of the buffered bits, and not before, so
+//     the data behind the frame's last request stays unread.
+//     LZWDecoder.SurplusDataIsLeftUnread
+//  2. A code that ends exactly where the buffered bits end reaches it too:
+//     the reader fetches the next sub-block first, though it has all the
+//     code's bits.
+//     LZWDecoder.ACodeEndingWithItsSubBlockFetchesTheNextOneFirst
+//  3. The code right after a clear code is stored as a pixel as it stands,
+//     even when it is no literal.
+//     LZWDecoder.CodeAfterClearIsStoredAsItStands
+//  4. Clears may come late (once the table is full, codes go on at 12 bits
+//     without new entries) or at any time.
+//     LZWDecoder.DeferredClearDecodesLikeImmediateClear
+//  5. Pixels the data never reaches keep the fill value.
+//     LZWDecoder.RowsTheDataDoesNotReachKeepTheFillValue
+//  6. After the frame one more code is requested and thrown away; normally it
+//     is the end code, which skips to behind the terminator.
+//     LZWDecoder.OnePixelFrameStopsBehindTerminator
+//  7. When the last string did not fit the frame, that request takes its next
+//     pixel instead, and reads nothing.
+//     LZWDecoder.TheExtraRequestTakesWhatIsLeftOfTheLastString
 //
-// Faults the classic decoder leaves open are closed: a minimum code size above
-// 11 is refused with "Invalid GIF data" (the tables hold 12-bit codes only), a
-// chain of entries that loops never writes past the pixel stack ("Circular
-// decoder table entry"), and once an end code has skipped to behind the
-// terminator the last extra request reads nothing more.
+// Faults the classic decoder leaves open, closed:
+//  8. A minimum code size above 11 is refused with "Invalid GIF data" (the
+//     tables hold 12-bit codes only); the frame keeps the fill value.
+//     LZWDecoder.MinimumCodeSizeAboveElevenIsRefused
+//  9. A chain of entries that loops fails with "Circular decoder table entry"
+//     and never writes past the pixel stack.
+//     LZWDecoder.DamagedTablesFail
+// 10. Once an end code has skipped to behind the terminator, the extra request
+//     reads nothing more.
+//     LZWDecoder.EndedDataIsNotReadPastItsTerminator
+//
+// The same outcome, got faster:
+// 11. Strings are copied whole from where they were written earlier in the
+//     frame buffer (every table entry is an earlier string plus one byte). A
+//     short string is moved as 16 bytes, past its end; the next string, or
+//     the fill value at the end, writes over what lands there.
+//     LZWDecoder.CopiedStringsLeaveTheFillBehindTheData
+// 12. Interlaced frames are decoded in stream order, and their rows moved into
+//     place at the end.
+//     LZWDecoder.InterlacedRowsArriveInPassOrder
+// 13. The image data is read through a 64 KB buffer, or straight from memory
+//     where the stream answers a view of it (TStream::ContiguousBytes), and
+//     the stream is set back to exactly where the classic reader would have
+//     left it.
+//     LZWDecoder.ImageDataIsReadAChunkAtATimeOrStraightFromMemory
+// 14. Tables whose entries refer forward or to themselves, which only damaged
+//     data makes, are walked the classic way, through the pixel stack, until
+//     the next clear.
+//     LZWDecoder.TablesThatReferForwardAreWalkedTheClassicWay
+//
+// LZWDecoder.AgreesWithTheReferenceOnGeneratedData and
+// LZWDecoder.AgreesWithTheReferenceOnRandomBytes hold the decoder to all of
+// them against tests/gif/ReferenceDecoder.h, the classic decoder as written
+// down (with rules 8 to 10), on ordinary, damaged and random data.
 #pragma once
 
 #include <cstdint>

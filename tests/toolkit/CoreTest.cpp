@@ -75,6 +75,28 @@ TEST(Streams, MemoryStreamReadsWritesAndSeeks) {
   EXPECT_EQ(all[4], 5);
 }
 
+TEST(Streams, MemoryStreamsAnswerTheirBytesAsOneViewOthersNone) {
+  TMemoryStream stream;
+  EXPECT_TRUE(stream.ContiguousBytes().empty());
+  const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+  stream.WriteBuffer(bytes, 5);
+  // The stream's own memory, all of it; Position indexes into it.
+  const std::span<const std::uint8_t> own = stream.ContiguousBytes();
+  EXPECT_EQ(own.data(), stream.Memory());
+  EXPECT_EQ(own.size(), 5u);
+  stream.SetPosition(3);
+  std::uint8_t next = 0;
+  stream.ReadBuffer(&next, 1);
+  EXPECT_EQ(next, own[3]);
+
+  TCustomMemoryStream view(std::span<const std::uint8_t>(bytes, 4));
+  EXPECT_EQ(view.ContiguousBytes().data(), bytes);
+  EXPECT_EQ(view.ContiguousBytes().size(), 4u);
+
+  TFileStream file(PIXOLO_SOURCE_DIR "/README.md", fmOpenRead | fmShareDenyWrite);
+  EXPECT_TRUE(file.ContiguousBytes().empty()) << "a file has no view: it is read through Read";
+}
+
 TEST(Streams, FileStreamErrorsCarryTheGermanText) {
   EXPECT_EQ(test::MessageOf<EFOpenError>([] { TFileStream("/nonexistent/dir/file.bin", fmOpenRead); }),
             "Datei /nonexistent/dir/file.bin kann nicht geöffnet werden");

@@ -3,7 +3,9 @@
 // random data (pixels, warnings, stream position and failure must all agree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,9 +109,13 @@ TEST(LZWDecoder, DeferredClearDecodesLikeImmediateClear) {
   };
   const Outcome deferred = Decode(encode(5000), 100, 60);
   const Outcome immediate = Decode(encode(4091), 100, 60);
+  // And a clear long before the table is full.
+  const Outcome early = Decode(encode(100), 100, 60);
   EXPECT_EQ(deferred.Pixels, pixels);
   EXPECT_EQ(immediate.Pixels, pixels);
+  EXPECT_EQ(early.Pixels, pixels);
   EXPECT_TRUE(deferred.Warnings.empty());
+  EXPECT_TRUE(early.Warnings.empty());
 }
 
 TEST(LZWDecoder, AZeroedBufferIsLeftAloneWhereTheDataNeverReaches) {
@@ -178,6 +184,45 @@ TEST(LZWDecoder, SurplusDataIsLeftUnread) {
   EXPECT_EQ(o, DecodeReference(data, 2, 1));
 }
 
+TEST(LZWDecoder, ACodeEndingWithItsSubBlockFetchesTheNextOneFirst) {
+  // m = 7: codes of 8 bits, one a byte. The first sub-block holds the clear,
+  // the frame's 40 pixels and one more literal, which the extra request reads:
+  // all its bits are buffered, but it ends where the buffered bits end, so
+  // the next sub-block (an end code) is read first and the stream stands
+  // behind it, not behind the first sub-block.
+  Bytes codes{128};
+  Bytes pixels;
+  for (int i = 0; i < 41; ++i) codes.push_back(static_cast<std::uint8_t>((i * 37) % 128));
+  pixels.assign(codes.begin() + 1, codes.end() - 1);
+  Bytes data{7, static_cast<std::uint8_t>(codes.size())};
+  Append(data, codes);
+  Append(data, {1, 129, 0, 0x3B});
+  const auto firstBlockEnd = static_cast<std::int64_t>(2 + codes.size());
+  for (const Outcome& o : {Decode(data, 8, 5), Decode<PlainStream>(data, 8, 5)}) {
+    EXPECT_EQ(o.Pixels, pixels);
+    EXPECT_EQ(o.Position, firstBlockEnd + 2);
+    EXPECT_EQ(o, DecodeReference(data, 8, 5));
+  }
+}
+
+TEST(LZWDecoder, TheExtraRequestTakesWhatIsLeftOfTheLastString) {
+  // m = 2 in sub-blocks of one byte: clear, 1, then 6 (the entry being
+  // defined: 1 1) for a frame of two pixels, which keeps one of them. The
+  // extra request takes that pixel instead of reading the end code (which
+  // would skip to behind the terminator).
+  CodePacker packer(2);
+  packer.Put(4, false);
+  packer.Put(1, false);
+  packer.Put(6, true);
+  packer.Put(5, false);
+  const Bytes data = ImageData(2, packer.Finish(), 1);
+  ASSERT_EQ(data.size(), 6u);  // 02 | 01 xx | 01 xx | 00
+  const Outcome o = Decode(data, 2, 1);
+  EXPECT_EQ(o.Pixels, (Bytes{1, 1}));
+  EXPECT_EQ(o.Position, 5) << "the terminator is not read";
+  EXPECT_EQ(o, DecodeReference(data, 2, 1));
+}
+
 TEST(LZWDecoder, CodeWidthGrowsWhenTheNextEntryReachesThePowerOfTwo) {
   // m = 8: clear 256, end 257, 9-bit codes until entry 511 has been assigned.
   FixtureCodes packer(8);
@@ -228,6 +273,28 @@ TEST(LZWDecoder, DamagedTablesFail) {
   }
 }
 
+TEST(LZWDecoder, TablesThatReferForwardAreWalkedTheClassicWay) {
+  // m = 2: code 7 comes while 6 is the next entry. The classic decoder takes
+  // it for the entry being defined (1 1), and the code after it makes entry 7
+  // its own prefix; the strings that follow come from the classic walk
+  // through the pixel stack until the clear, after which the frame, 40 pixels
+  // wide, goes on through the fast decoder.
+  CodePacker packer(2);
+  packer.Put(4, false);
+  packer.Put(1, false);
+  for (const int code : {7, 2, 6, 8}) packer.Put(code, true);
+  packer.Put(4, false);
+  packer.Put(3, false);
+  for (int i = 0; i < 20; ++i) packer.Put(i % 5 == 4 ? 6 + i / 2 : i % 4, true);
+  packer.Put(5, false);
+  const Bytes data = ImageData(2, packer.Finish());
+  const Outcome o = Decode(data, 40, 1);
+  EXPECT_EQ(Bytes(o.Pixels.begin(), o.Pixels.begin() + 9), (Bytes{1, 1, 1, 2, 1, 1, 2, 1, 3}));
+  EXPECT_EQ(o.Failure, NoFailure);
+  EXPECT_EQ(o, DecodeReference(data, 40, 1));
+  EXPECT_EQ(Decode<PlainStream>(data, 40, 1), o);
+}
+
 TEST(LZWDecoder, MinimumCodeSizeAboveElevenIsRefused) {
   for (const int m : {12, 13, 255}) {
     const Bytes data{static_cast<std::uint8_t>(m), 0x01, 0xFF, 0x00};
@@ -262,6 +329,86 @@ TEST(LZWDecoder, StreamsOtherThanMemoryGiveTheSameOutcome) {
   std::vector<std::uint8_t> pixels(9);
   EXPECT_THROW(TLZWDecoder::Decode(shortStream, pixels.data(), 3, 3, false, 0, [](const char*) {}),
                GIFException);
+}
+
+// Counts the reads that reach it; answers a view of its memory, or none.
+class ReadCountingStream : public TCustomMemoryStream {
+ public:
+  ReadCountingStream(std::span<const std::uint8_t> data, bool view)
+      : TCustomMemoryStream(data), view_(view) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    ++Reads;
+    return TCustomMemoryStream::Read(buffer, count);
+  }
+  std::span<const std::uint8_t> ContiguousBytes() override {
+    return view_ ? TCustomMemoryStream::ContiguousBytes() : std::span<const std::uint8_t>();
+  }
+  int Reads = 0;
+
+ private:
+  bool view_;
+};
+
+TEST(LZWDecoder, ImageDataIsReadAChunkAtATimeOrStraightFromMemory) {
+  // 200 000 literals: some 300 KB in over a thousand sub-blocks.
+  Bytes pixels(200000);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 1000);
+  Bytes data = LiteralImageData(8, pixels);
+  const auto terminatorEnd = static_cast<std::int64_t>(data.size());
+  Append(data, {0x3B});
+  for (const bool view : {false, true}) {
+    SCOPED_TRACE(view ? "a view of memory" : "no view");
+    ReadCountingStream stream(data, view);
+    Bytes frame(pixels.size());
+    TLZWDecoder::Decode(stream, frame.data(), 500, 400, false, 0, [](const char*) {});
+    EXPECT_EQ(frame, pixels);
+    EXPECT_EQ(stream.Position(), terminatorEnd);
+    // 64 KB reads, or none at all.
+    EXPECT_EQ(stream.Reads, view ? 0 : static_cast<int>((data.size() + 65535) / 65536)) << data.size();
+  }
+}
+
+TEST(LZWDecoder, CopiedStringsLeaveTheFillBehindTheData) {
+  // A string of varied pixels that grows by one every second code, to 190
+  // pixels, and now and then the entry being defined: every string is copied
+  // from where it was written before, short ones 16 bytes at a time, longer
+  // ones in 16-byte steps or by the library's copy, each writing past its
+  // end. The data ends before the frame does (then the bytes beyond it must
+  // get the fill value back), or after it (then the last string is cut).
+  const int m = 2;
+  CodePacker packer(m);
+  packer.Put(4, false);
+  packer.Put(1, false);
+  std::vector<std::int64_t> length(4096, 1);
+  int next = 6;
+  int chain = 1;  // the code of the growing string
+  std::int64_t written = 1;
+  const auto put = [&](int code) {
+    const std::int64_t len =
+        code == next ? length[static_cast<std::size_t>(chain)] + 1 : length[static_cast<std::size_t>(code)];
+    length[static_cast<std::size_t>(next++)] = length[static_cast<std::size_t>(chain)] + 1;
+    packer.Put(code, true);
+    written += len;
+    chain = code;
+  };
+  for (int k = 1; k < 190; ++k) {
+    const int grown = next;
+    put((k * 5 + k / 3) % 4);  // defines the growing string and this pixel
+    put(grown);
+    if (k % 16 == 0) put(next);
+  }
+  packer.Put(5, false);
+  const Bytes data = ImageData(m, packer.Finish());
+  ASSERT_GT(*std::max_element(length.begin(), length.end()), 190);
+  for (const auto& [width, height] : {std::pair{150, 150}, std::pair{100, 100}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    const Outcome o = Decode(data, width, height, false, 9);
+    EXPECT_EQ(o, DecodeReference(data, width, height, false, 9));
+    EXPECT_EQ(Decode<PlainStream>(data, width, height, false, 9), o);
+    const auto reached = static_cast<std::size_t>(std::min<std::int64_t>(written, width * height));
+    EXPECT_EQ(std::count(o.Pixels.begin() + static_cast<std::ptrdiff_t>(reached), o.Pixels.end(), 9),
+              static_cast<std::ptrdiff_t>(o.Pixels.size() - reached));
+  }
 }
 
 // --- comparison with the reference -----------------------------------------------------
