@@ -17,6 +17,9 @@ namespace pixolo {
 
 namespace {
 
+// Writing to memory costs no system call a write; only such streams are
+// written without a buffer. (Their subclasses, which tests make to fail or
+// count writes, are written like files.)
 bool IsMemoryStream(const TStream& stream) {
   const auto& type = typeid(stream);
   return type == typeid(TCustomMemoryStream) || type == typeid(TMemoryStream);
@@ -182,7 +185,7 @@ void TGIFImage::ReadImage(TStream& stream) {
     TGIFTrailer trailer(this);
     trailer.LoadFromStream(source);
   };
-  if (IsMemoryStream(stream)) {
+  if (!stream.ContiguousBytes().empty()) {
     read(stream);
     return;
   }

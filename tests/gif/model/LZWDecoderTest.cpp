@@ -210,7 +210,7 @@ TEST(LZWDecoder, TheExtraRequestTakesWhatIsLeftOfTheLastString) {
   // defined: 1 1) for a frame of two pixels, which keeps one of them. The
   // extra request takes that pixel instead of reading the end code (which
   // would skip to behind the terminator).
-  CodePacker packer(2);
+  FixtureCodes packer(2);
   packer.Put(4, false);
   packer.Put(1, false);
   packer.Put(6, true);
@@ -279,7 +279,7 @@ TEST(LZWDecoder, TablesThatReferForwardAreWalkedTheClassicWay) {
   // its own prefix; the strings that follow come from the classic walk
   // through the pixel stack until the clear, after which the frame, 40 pixels
   // wide, goes on through the fast decoder.
-  CodePacker packer(2);
+  FixtureCodes packer(2);
   packer.Put(4, false);
   packer.Put(1, false);
   for (const int code : {7, 2, 6, 8}) packer.Put(code, true);
@@ -376,7 +376,7 @@ TEST(LZWDecoder, CopiedStringsLeaveTheFillBehindTheData) {
   // end. The data ends before the frame does (then the bytes beyond it must
   // get the fill value back), or after it (then the last string is cut).
   const int m = 2;
-  CodePacker packer(m);
+  FixtureCodes packer(m);
   packer.Put(4, false);
   packer.Put(1, false);
   std::vector<std::int64_t> length(4096, 1);
