@@ -23,11 +23,11 @@
 #include <optional>
 #include <string>
 
+#include "gif/model/BitmapHandle.h"
 #include "gif/model/GIFHeader.h"
 #include "gif/model/GIFList.h"
 #include "gif/model/GIFSettings.h"
 #include "gif/model/GIFVersion.h"
-#include "gif/model/BitmapHandle.h"
 #include "toolkit/Classes.h"
 #include "toolkit/Graphic.h"
 #include "toolkit/MemoryBudget.h"

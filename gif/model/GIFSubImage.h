@@ -21,10 +21,10 @@
 #include <optional>
 #include <span>
 
+#include "gif/model/BitmapHandle.h"
 #include "gif/model/GIFColorMap.h"
 #include "gif/model/GIFItem.h"
 #include "gif/model/GIFList.h"
-#include "gif/model/BitmapHandle.h"
 #include "toolkit/MemoryBudget.h"
 #include "toolkit/Palette.h"
 #include "toolkit/Types.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <numeric>
 
+#include "gif/model/BitmapHandle.h"
 #include "gif/model/GIFException.h"
 #include "gif/model/GIFMessages.h"
-#include "gif/model/BitmapHandle.h"
 #include "toolkit/Messages.h"
 #include "toolkit/PixelRows.h"
 

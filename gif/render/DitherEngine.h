@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gif/render/ColorLookup.h"
 #include "gif/model/GIFSettings.h"
+#include "gif/render/ColorLookup.h"
 #include "toolkit/Classes.h"
 
 namespace pixolo {

@@ -34,7 +34,8 @@ class TGIFFrameSeeker {
 
   // background: the colour under the picture, where a painter would find
   // the screen it was started on.
-  TGIFFrameSeeker(TGIFImage& image, TColor background, std::int64_t checkpointBudget = kDefaultCheckpointBudget);
+  TGIFFrameSeeker(TGIFImage& image, TColor background,
+                  std::int64_t checkpointBudget = kDefaultCheckpointBudget);
   ~TGIFFrameSeeker();
   TGIFFrameSeeker(const TGIFFrameSeeker&) = delete;
   TGIFFrameSeeker& operator=(const TGIFFrameSeeker&) = delete;

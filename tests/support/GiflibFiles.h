@@ -189,11 +189,19 @@ inline std::optional<GiflibRead> ReadWithGiflib(const std::uint8_t* data, std::s
     read->Height = gif->SHeight;
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
-      GiflibRead::Frame frame{image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
-                              image.ImageDesc.Height, {}, {}, -1, -1, 0};
+      GiflibRead::Frame frame{image.ImageDesc.Left,
+                              image.ImageDesc.Top,
+                              image.ImageDesc.Width,
+                              image.ImageDesc.Height,
+                              {},
+                              {},
+                              -1,
+                              -1,
+                              0};
       frame.Pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(frame.Width) *
                                                                    static_cast<std::size_t>(frame.Height));
-      const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+      const ColorMapObject* map =
+          image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
       for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
         frame.Colors.push_back({map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
       GraphicsControlBlock control;

@@ -35,7 +35,7 @@ struct BmpLayout {
 
 // The fields every fixture sets; the rest are assigned where a case needs them.
 inline BmpLayout Layout(std::int32_t width, std::int32_t height, std::uint16_t bits,
-                    std::uint32_t compression = 0) {
+                        std::uint32_t compression = 0) {
   BmpLayout layout;
   layout.width = width;
   layout.height = height;

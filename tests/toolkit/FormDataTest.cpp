@@ -13,8 +13,8 @@ namespace pixolo {
 namespace {
 
 using test::Colors;
-using test::MakeBitmap;
 using test::KindOf;
+using test::MakeBitmap;
 using test::MessageOf;
 using Bytes = std::vector<std::uint8_t>;
 

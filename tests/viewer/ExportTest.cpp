@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "tests/support/GifFixtures.h"
+#include "tests/support/GiflibFiles.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/viewer/TestFolder.h"
 #include "tests/viewer/ViewerFixtures.h"
-#include "tests/support/GiflibFiles.h"
-#include "tests/support/GifFixtures.h"
-#include "tests/support/ToolRunner.h"
 #include "toolkit/Bitmap.h"
 #include "viewer/GifExport.h"
 #include "viewer/Image.h"

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/viewer/TestFolder.h"
-#include "tests/viewer/ViewerFixtures.h"
 #include "gif/PixoloGIF.h"
 #include "gif/render/GIFPainter.h"
+#include "tests/viewer/TestFolder.h"
+#include "tests/viewer/ViewerFixtures.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Thread.h"
 #include "viewer/Image.h"
@@ -35,8 +35,8 @@
 
 // After the canvas, which these fixtures use without including it.
 #include "tests/support/GifFixtures.h"
-#include "tests/support/Watchdog.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/Watchdog.h"
 #include "viewer/PictureFacts.h"
 #include "viewer/PictureInfoDialog.h"
 

@@ -11,8 +11,8 @@
 
 #include "gif/model/GIFException.h"
 #include "gif/model/LZWDecoder.h"
-#include "tests/support/FailurePrinting.h"
 #include "tests/gif/model/ReferenceDecoder.h"
+#include "tests/support/FailurePrinting.h"
 #include "toolkit/Streams.h"
 
 namespace pixolo::test {

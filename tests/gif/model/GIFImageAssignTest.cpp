@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "gif/PixoloGIF.h"
+#include "tests/support/BitmapHelpers.h"
 #include "tests/support/FailurePrinting.h"
 #include "tests/support/GiflibFiles.h"
 #include "tests/support/LoadResult.h"
-#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Clipboard.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
+#include "tests/gif/model/TestStreams.h"
 #include "tests/support/GiflibFiles.h"
 #include "tests/support/LoadResult.h"
-#include "tests/gif/model/TestStreams.h"
 
 namespace pixolo::test {
 namespace {

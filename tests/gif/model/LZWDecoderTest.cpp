@@ -14,9 +14,9 @@
 #include "gif/model/GIFMessages.h"
 #include "gif/model/LZWDecoder.h"
 #include "tests/gif/model/DecodeOutcome.h"
-#include "tests/support/GIFBytes.h"
 #include "tests/gif/model/ReferenceDecoder.h"
 #include "tests/gif/model/TestStreams.h"
+#include "tests/support/GIFBytes.h"
 
 namespace pixolo::test {
 namespace {

@@ -3,8 +3,8 @@
 // which only a warning.
 #include <gtest/gtest.h>
 
-#include "tests/support/LoadResult.h"
 #include "tests/gif/model/TestStreams.h"
+#include "tests/support/LoadResult.h"
 
 namespace pixolo::test {
 namespace {

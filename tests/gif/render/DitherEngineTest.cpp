@@ -6,11 +6,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "tests/gif/render/DitherTestSupport.h"
 #include "gif/render/ColorLookup.h"
 #include "gif/render/DitherEngine.h"
 #include "gif/render/FloydSteinbergDitherer.h"
 #include "gif/render/KernelDitherers.h"
+#include "tests/gif/render/DitherTestSupport.h"
 
 namespace pixolo {
 namespace {

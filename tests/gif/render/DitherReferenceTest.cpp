@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/render/DitherRow.h"
 #include "tests/gif/render/DitherReference.h"
 #include "tests/gif/render/DitherTestSupport.h"
-#include "gif/render/DitherRow.h"
 
 namespace pixolo {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/gif/render/DitherTestSupport.h"
 #include "gif/render/DitherRow.h"
 #include "gif/render/FloydSteinbergDitherer.h"
+#include "tests/gif/render/DitherTestSupport.h"
 #include "toolkit/Exceptions.h"
 
 namespace pixolo {

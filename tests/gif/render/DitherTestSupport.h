@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gif/model/GIFSettings.h"
 #include "gif/render/ColorLookup.h"
 #include "gif/render/DitherEngine.h"
-#include "gif/model/GIFSettings.h"
 #include "toolkit/Palette.h"
 
 namespace pixolo::test {

@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "gif/render/GIFFrameSeeker.h"
 #include "gif/render/GIFComposition.h"
+#include "gif/render/GIFFrameSeeker.h"
 #include "tests/gif/render/PainterSupport.h"
 
 namespace pixolo::test {

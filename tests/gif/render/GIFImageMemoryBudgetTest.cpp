@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gif/render/GIFPainter.h"
-#include "tests/support/GifFixtures.h"
 #include "tests/gif/render/PainterSupport.h"
+#include "tests/support/GifFixtures.h"
 #include "toolkit/Bitmap.h"
 
 namespace pixolo::test {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/gif/write/ReferenceQuantizer.h"
-#include "tests/gif/write/TruePictures.h"
 #include "gif/model/GIFException.h"
 #include "gif/render/DIB.h"
 #include "gif/write/ColorQuantizer.h"
+#include "tests/gif/write/ReferenceQuantizer.h"
+#include "tests/gif/write/TruePictures.h"
 #include "toolkit/Palette.h"
 
 namespace pixolo {

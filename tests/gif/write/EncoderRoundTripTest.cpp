@@ -12,9 +12,9 @@
 #include "gif/PixoloGIF.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
+#include "tests/gif/write/ReferenceEncoders.h"
 #include "tests/support/GIFBytes.h"
 #include "tests/support/GiflibFiles.h"
-#include "tests/gif/write/ReferenceEncoders.h"
 
 namespace pixolo::test {
 namespace {

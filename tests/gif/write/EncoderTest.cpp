@@ -10,10 +10,10 @@
 #include "gif/write/GIFWriter.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
-#include "tests/support/GiflibFiles.h"
-#include "tests/support/LoadResult.h"
 #include "tests/gif/write/ReferenceEncoders.h"
 #include "tests/gif/write/ReferenceHashTable.h"
+#include "tests/support/GiflibFiles.h"
+#include "tests/support/LoadResult.h"
 
 namespace pixolo::test {
 namespace {

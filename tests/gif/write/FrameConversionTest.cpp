@@ -8,10 +8,10 @@
 
 #include "gif/PixoloGIF.h"
 #include "gif/write/FrameConversion.h"
+#include "tests/support/BitmapHelpers.h"
 #include "tests/support/FailurePrinting.h"
 #include "tests/support/GiflibFiles.h"
 #include "tests/support/LoadResult.h"
-#include "tests/support/BitmapHelpers.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Icon.h"

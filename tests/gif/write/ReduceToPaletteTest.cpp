@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/gif/render/DitherReference.h"
-#include "tests/gif/write/ReferenceQuantizer.h"
-#include "tests/gif/write/TruePictures.h"
 #include "gif/model/GIFException.h"
 #include "gif/render/ColorLookup.h"
 #include "gif/write/ReduceToPalette.h"
+#include "tests/gif/render/DitherReference.h"
+#include "tests/gif/write/ReferenceQuantizer.h"
+#include "tests/gif/write/TruePictures.h"
 #include "toolkit/Palette.h"
 
 namespace pixolo {
