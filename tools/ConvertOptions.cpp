@@ -65,16 +65,30 @@ bool EndsWithGif(const std::string& path) {
   return tail == ".gif";
 }
 
-void Apply(ConvertOptions& options, const std::string& option, const std::string& value, bool& bitsGiven) {
+// The fitted method's dithers; "closest" also names the nearest entry there.
+constexpr std::array<std::pair<const char*, TPaletteDither>, 2> kFittedDithers{
+    {{"diffuse", TPaletteDither::pdDiffuse}, {"closest", TPaletteDither::pdNearest}}};
+
+struct TGiven {
+  bool Bits = false;
+  bool Colors = false;
+  std::string Dither;
+};
+
+void Apply(ConvertOptions& options, const std::string& option, const std::string& value, TGiven& given) {
   if (option == "--method") {
-    options.Method = Lookup(kMethods, "method", value);
+    options.Fitted = value == "fitted";
+    if (!options.Fitted) options.Method = Lookup(kMethods, "method", value);
     options.ExactWhenFew = false;
   } else if (option == "--dither") {
-    options.Dither = Lookup(kDithers, "dither", value);
+    given.Dither = value;
+  } else if (option == "--colors") {
+    options.Colors = Number(option, value, 2, 256);
+    given.Colors = true;
   } else if (option == "--bits") {
     options.Bits = Number(option, value, 1, 8);
     options.ExactWhenFew = false;
-    bitsGiven = true;
+    given.Bits = true;
   } else if (option == "--encoder") {
     options.Encoder = Lookup(kEncoders, "encoder", value);
   } else if (option == "--delay") {
@@ -91,7 +105,7 @@ void Apply(ConvertOptions& options, const std::string& option, const std::string
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
   ConvertOptions options;
   std::vector<std::string> paths;
-  bool bitsGiven = false;
+  TGiven given;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -100,10 +114,10 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (const auto equals = argument.find('='); equals != std::string::npos) {
-      Apply(options, argument.substr(0, equals), argument.substr(equals + 1), bitsGiven);
+      Apply(options, argument.substr(0, equals), argument.substr(equals + 1), given);
     } else {
       if (i + 1 == arguments.size()) throw ConvertArgumentError(argument + " needs a value");
-      Apply(options, argument, arguments[++i], bitsGiven);
+      Apply(options, argument, arguments[++i], given);
     }
   }
   if (paths.size() < 2) throw ConvertArgumentError("an output GIF and at least one input are needed");
@@ -111,13 +125,22 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
   options.Inputs.assign(paths.begin() + 1, paths.end());
   if (!EndsWithGif(options.Output))
     throw ConvertArgumentError("the output '" + options.Output + "' must end in .gif");
-  if (bitsGiven && options.Method != redOctree)
+  if (given.Bits && (options.Fitted || options.Method != redOctree))
     throw ConvertArgumentError("--bits goes with --method octree");
+  if (given.Colors && !options.Fitted) throw ConvertArgumentError("--colors goes with --method fitted");
+  if (!given.Dither.empty()) {
+    if (options.Fitted) {
+      options.FittedDither = Lookup(kFittedDithers, "dither", given.Dither);
+    } else {
+      options.Dither = Lookup(kDithers, "dither", given.Dither);
+    }
+  }
   return options;
 }
 
 std::string ConvertChoices() {
-  return "  M: " + Names(kMethods) + "\n  D: " + Names(kDithers) + "\n";
+  return "  M: fitted (the default), " + Names(kMethods) + "\n  D: with fitted " + Names(kFittedDithers) +
+         " (the default diffuse); with the others " + Names(kDithers) + " (the default floyd-steinberg)\n";
 }
 
 }  // namespace pixolo::tool

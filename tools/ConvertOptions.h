@@ -1,6 +1,6 @@
 // The command line of `pixolo-tool convert`:
 //
-//   convert OUT.gif IN... [--method M] [--dither D] [--bits N]
+//   convert OUT.gif IN... [--method M] [--dither D] [--colors N] [--bits N]
 //           [--encoder lzw|rle] [--delay CENTISECONDS] [--loop N|forever]
 //
 // Options may stand anywhere, as `--name value` or `--name=value`; `--` ends
@@ -14,14 +14,20 @@
 #include <vector>
 
 #include "gif/model/GIFSettings.h"
+#include "gif/write/PaletteMapper.h"
 
 namespace pixolo::tool {
 
 struct ConvertOptions {
   std::string Output;
   std::vector<std::string> Inputs;
-  // Octree colours fitted to each picture and Floyd-Steinberg dithering:
-  // what a photograph needs.
+  // A palette fitted to each picture, and error diffusion where a gradient
+  // would band (FittedReduction.h): the method "fitted", the default.
+  bool Fitted = true;
+  TPaletteDither FittedDither = TPaletteDither::pdDiffuse;
+  int Colors = 256;
+  // The reduction methods of the picture class, by their names; each takes
+  // Floyd-Steinberg dithering unless --dither names another kind.
   TGIFReductionMethod Method = redOctree;
   TGIFDitherKind Dither = dkFloydSteinberg;
   int Bits = 8;
@@ -44,7 +50,7 @@ class ConvertArgumentError : public std::runtime_error {
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kConvertUsage =
-    "convert OUT.gif IN... [--method M] [--dither D] [--bits N] [--encoder lzw|rle] "
+    "convert OUT.gif IN... [--method M] [--dither D] [--colors N] [--bits N] [--encoder lzw|rle] "
     "[--delay CENTISECONDS] [--loop N|forever]";
 // The values of M and D, for the usage message.
 std::string ConvertChoices();

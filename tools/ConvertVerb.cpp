@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/FittedReduction.h"
 #include "tools/ColourCount.h"
 #include "tools/ConvertOptions.h"
 #include "tools/ProgressLine.h"
@@ -61,9 +62,28 @@ void DropUnusedTail(TGIFSubImage& frame) {
   while (colors.EntryCount() > keep) colors.RemoveColor(colors.EntryCount() - 1);
 }
 
+// A frame of a picture through the fitted palette: the 8-bit picture it gives
+// is taken over exactly, its frame bitmap (a copy only drawing needs) let go.
+void AddFitted(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options) {
+  std::unique_ptr<TBitmap> reduced;
+  {
+    const TPictureBitmap source(picture);
+    reduced = ReduceToFittedPalette(source.Bitmap(), options.Colors, options.FittedDither);
+  }
+  TGIFSubImage& frame = *gif.FrameList().FrameAt(gif.AddFrame(*reduced));
+  reduced.reset();
+  frame.DropBitmap();
+  DropUnusedTail(frame);
+}
+
 void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, Animation& animation) {
   GrowScreen(gif, picture.Width(), picture.Height());
   auto* source = dynamic_cast<TGIFImage*>(&picture);
+  if (source == nullptr && options.Fitted) {
+    AddFitted(gif, picture, options);
+    animation.FromGif.push_back(false);
+    return;
+  }
   if (source == nullptr) {
     gif.ReductionMethod = options.ExactWhenFew && HasFewColours(picture) ? redNone : options.Method;
     DropUnusedTail(*gif.FrameList().FrameAt(gif.AddFrame(picture)));

@@ -140,8 +140,8 @@ void UnpackRows(TGIFSubImage& frame, const TBitmap& bitmap, ReportRow reportRow)
   }
 }
 
-// Icons and metafiles are drawn first, other pictures hand themselves over
-// first; either way the other is what is tried when the first fails.
+}  // namespace
+
 void TakePicture(TBitmap& bitmap, TGraphic& picture, bool drawFirst) {
   try {
     if (drawFirst) {
@@ -158,8 +158,6 @@ void TakePicture(TBitmap& bitmap, TGraphic& picture, bool drawFirst) {
     RenderToBitmap(bitmap, picture);
   }
 }
-
-}  // namespace
 
 // --- pictures into frames -----------------------------------------------------------
 

@@ -64,5 +64,9 @@ class TFrameConversion {
 // it at (0, 0): over black, or over a fill of colour.
 void RenderToBitmap(TBitmap& bitmap, TGraphic& picture);
 void RenderOnColour(TBitmap& bitmap, TGraphic& picture, TColor colour);
+// The bitmap takes the picture over (its Assign) or has it drawn on it
+// (RenderToBitmap): icons and metafiles are drawn first, other pictures hand
+// themselves over first; either way the other is tried when the first fails.
+void TakePicture(TBitmap& bitmap, TGraphic& picture, bool drawFirst);
 
 }  // namespace pixolo
