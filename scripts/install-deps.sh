@@ -21,6 +21,10 @@ packages=(
   libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against
   libmagickcore-6.q16-dev
+  # libimagequant: the best-known palette quantiser, the peer of our fitted
+  # palette in the tests and pixolo-bench (never linked into the library,
+  # the viewer or the tool)
+  libimagequant-dev
 )
 # For looking at the real window by hand or by scripts/screenshots.sh: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then
