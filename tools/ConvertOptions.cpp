@@ -70,6 +70,7 @@ constexpr std::array<std::pair<const char*, TPaletteDither>, 2> kFittedDithers{
     {{"diffuse", TPaletteDither::pdDiffuse}, {"closest", TPaletteDither::pdNearest}}};
 
 struct TGiven {
+  bool Method = false;
   bool Bits = false;
   bool Colors = false;
   std::string Dither;
@@ -77,6 +78,7 @@ struct TGiven {
 
 void Apply(ConvertOptions& options, const std::string& option, const std::string& value, TGiven& given) {
   if (option == "--method") {
+    given.Method = true;
     options.Fitted = value == "fitted";
     if (!options.Fitted) options.Method = Lookup(kMethods, "method", value);
     options.ExactWhenFew = false;
@@ -125,6 +127,10 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
   options.Inputs.assign(paths.begin() + 1, paths.end());
   if (!EndsWithGif(options.Output))
     throw ConvertArgumentError("the output '" + options.Output + "' must end in .gif");
+  // --bits, or a dither kind of the picture class, without a method asks for
+  // the octree those options were made for.
+  const bool classDither = !given.Dither.empty() && given.Dither != "diffuse" && given.Dither != "closest";
+  if (!given.Method && (given.Bits || classDither)) options.Fitted = false;
   if (given.Bits && (options.Fitted || options.Method != redOctree))
     throw ConvertArgumentError("--bits goes with --method octree");
   if (given.Colors && !options.Fitted) throw ConvertArgumentError("--colors goes with --method fitted");

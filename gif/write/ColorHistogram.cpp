@@ -30,7 +30,8 @@ void TColorHistogram::AddRow(std::span<const std::uint8_t> bgr, const std::uint8
   for (std::size_t x = 0; x < width; ++x) {
     if (Transparent(mask, x)) continue;
     const std::uint8_t* p = bgr.data() + 3 * x;
-    const std::uint32_t rgb = static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
     if (length > 0 && rgb == run) {
       ++length;
       continue;

@@ -56,7 +56,8 @@ std::unique_ptr<TBitmap> MaskWhereNotBlack(const TBitmap& bitmap) {
     const std::uint8_t* row = reader.ReadRow(y);
     std::uint8_t* bits = mask->ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x) {
-      if ((row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) != 0) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if ((row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) != 0)
+        bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   }
   return mask;
@@ -83,7 +84,8 @@ HPALETTE FitPalette(const TBitmap& picture, int colours) {
   if (!picture.Empty()) {
     TDIBReader reader(picture, TPixelFormat::pf24bit);
     const auto width = static_cast<std::size_t>(picture.Width());
-    for (int y = 0; y < picture.Height(); ++y) histogram.AddRow({reader.ReadRow(y), 3 * width}, MaskRow(mask, y));
+    for (int y = 0; y < picture.Height(); ++y)
+      histogram.AddRow({reader.ReadRow(y), 3 * width}, MaskRow(mask, y));
   }
   const bool someTransparent =
       histogram.PixelCount() < static_cast<std::int64_t>(picture.Width()) * picture.Height();
@@ -99,7 +101,8 @@ HPALETTE FitPalette(const TBitmap& picture, int colours) {
   return CreatePalette(entries);
 }
 
-std::unique_ptr<TBitmap> MapToPalette(const TBitmap& picture, const HPALETTE& palette, TPaletteDither dither) {
+std::unique_ptr<TBitmap> MapToPalette(const TBitmap& picture, const HPALETTE& palette,
+                                      TPaletteDither dither) {
   const int width = picture.Width();
   const int height = picture.Height();
   if (width <= 0 || height <= 0) RaiseGIFError(FailureKind::GIFInvalidDimensions);

@@ -196,8 +196,7 @@ struct TNeighbours {
 
 }  // namespace
 
-TPaletteFitter::TPaletteFitter(std::span<const TColorPoint> points)
-    : points_(points.begin(), points.end()) {}
+TPaletteFitter::TPaletteFitter(std::span<const TColorPoint> points) : points_(points.begin(), points.end()) {}
 
 std::vector<TFittedColor> TPaletteFitter::Split(int colours) const {
   std::vector<TFittedColor> means;
@@ -264,7 +263,8 @@ double TPaletteFitter::Refine(std::vector<TFittedColor>& colours) {
   // error of this round stays what it is, the next can only be less.
   for (std::size_t c = 0; c < colours.size(); ++c) {
     if (sums[c].Weight > 0) continue;
-    const auto worst = static_cast<std::size_t>(std::max_element(errors.begin(), errors.end()) - errors.begin());
+    const auto worst =
+        static_cast<std::size_t>(std::max_element(errors.begin(), errors.end()) - errors.begin());
     if (errors[worst] <= 0) break;
     const TColorPoint& p = points_[worst];
     colours[c] = {p.Red, p.Green, p.Blue};

@@ -39,7 +39,8 @@ bool Transparent(const std::uint8_t* mask, int x) {
 }  // namespace
 
 TNearestColor::TNearestColor(std::span<const TPaletteEntry> palette)
-    : fine_(std::size_t{1} << (3 * kFineBits), kUnbuilt), coarse_(std::size_t{1} << (3 * kCoarseBits), kUnbuilt) {
+    : fine_(std::size_t{1} << (3 * kFineBits), kUnbuilt),
+      coarse_(std::size_t{1} << (3 * kCoarseBits), kUnbuilt) {
   for (const TPaletteEntry& entry : palette) {
     all_.push_back(static_cast<std::uint8_t>(entries_.size()));
     entries_.push_back({entry.peRed, entry.peGreen, entry.peBlue, 0});
@@ -54,7 +55,8 @@ std::uint64_t TNearestColor::Candidates(std::span<const std::uint8_t> from, cons
   int bound = std::numeric_limits<int>::max();
   for (const std::uint8_t e : from) {
     const TEntry& entry = entries_[e];
-    bound = std::min(bound, SquaredReach(entry.Red, low[0], high[0]) + SquaredReach(entry.Green, low[1], high[1]) +
+    bound = std::min(bound, SquaredReach(entry.Red, low[0], high[0]) +
+                                SquaredReach(entry.Green, low[1], high[1]) +
                                 SquaredReach(entry.Blue, low[2], high[2]));
   }
   const std::uint64_t offset = pool_.size();
@@ -84,9 +86,9 @@ std::uint64_t TNearestColor::BuildFine(std::uint32_t cell) {
   const int low[3] = {static_cast<int>(cell >> (2 * kFineBits)) << kFineShift,
                       static_cast<int>((cell >> kFineBits) & mask) << kFineShift,
                       static_cast<int>(cell & mask) << kFineShift};
-  const std::uint64_t coarse = Coarse(static_cast<std::uint32_t>(
-      (low[0] >> kCoarseShift) << (2 * kCoarseBits) | (low[1] >> kCoarseShift) << kCoarseBits |
-      (low[2] >> kCoarseShift)));
+  const std::uint64_t coarse =
+      Coarse(static_cast<std::uint32_t>((low[0] >> kCoarseShift) << (2 * kCoarseBits) |
+                                        (low[1] >> kCoarseShift) << kCoarseBits | (low[2] >> kCoarseShift)));
   // The coarse list is copied first: pool_ may move while the fine one is appended.
   scratch_.assign(pool_.begin() + (coarse >> kCountBits),
                   pool_.begin() + (coarse >> kCountBits) + (coarse & kCountMask));
@@ -190,7 +192,10 @@ void TPaletteMapper::DiffuseRow(const std::uint8_t* bgr, const std::uint8_t* mas
     const TPaletteEntry& chosen = palette_[index];
     const int error[3] = {total[0] - chosen.peRed * kScale, total[1] - chosen.peGreen * kScale,
                           total[2] - chosen.peBlue * kScale};
-    if (std::max({std::abs(error[0]), std::abs(error[1]), std::abs(error[2])}) <= kQuiet * kScale) continue;
+    // An error no larger than the picture's own variation here is hidden by
+    // it (a photograph's grain), as one of a level is by any picture.
+    const int largest = std::max({std::abs(error[0]), std::abs(error[1]), std::abs(error[2])});
+    if (largest <= std::max(kQuiet, contrast) * kScale) continue;
     int* const ahead = carried + 3 * kStep;
     int* const under = below + 3 * x;
     for (int c = 0; c < 3; ++c) {

@@ -3,18 +3,18 @@
 //
 // TNearestColor answers the entry nearest to a colour (squared distance in
 // red, green and blue; the lowest index of equally near ones), exactly, as a
-// search of all entries would. The colour space is cut into cells; a cell keeps the few entries that can be nearest to any colour in
-// it (those no further from the cell than the cell's farthest corner is from
-// the best entry), made when a colour of the cell is first asked for: a
-// photograph's colours are compared with two or three entries each.
+// search of all entries would. The colour space is cut into cells; a cell keeps the few entries that can be
+// nearest to any colour in it (those no further from the cell than the cell's farthest corner is from the
+// best entry), made when a colour of the cell is first asked for: a photograph's colours are compared with
+// two or three entries each.
 //
-// TPaletteMapper walks the rows in serpentine order and diffuses each pixel's
-// error to its neighbours with Floyd and Steinberg's weights, but only where
-// it shows as a smooth gradient and only errors that show: where the palette
-// holds the colour, in flat areas and across edges and texture (which hide
-// banding but would show the noise), a pixel takes its nearest entry and
-// passes nothing on. Carried errors are bounded, so that no error bleeds
-// across a picture.
+// TPaletteMapper walks the rows in serpentine order and diffuses part of each
+// pixel's error to its neighbours with Floyd and Steinberg's weights, but only
+// where the error would show as a band in a smooth gradient: where the
+// palette holds the colour, across edges and texture (which hide banding but
+// would show the noise), and where the picture's own grain is larger than the
+// error, a pixel takes its nearest entry and passes nothing on. Carried
+// errors are bounded, so that no error bleeds across a picture.
 #pragma once
 
 #include <cstdint>

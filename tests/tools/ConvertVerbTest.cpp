@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "tests/gif/write/TruePictures.h"
 #include "tests/support/GiflibFiles.h"
 #include "tests/support/ToolRunner.h"
 #include "toolkit/Bitmap.h"
@@ -126,6 +128,28 @@ TEST_F(Convert, APhotographIsReducedToColoursCloseToIt) {
   EXPECT_LT(worst, 12.0);
 }
 
+// The fitted palette by default; --colors limits it, and the picture class's
+// options without a method still ask for its octree.
+TEST_F(Convert, ColoursAreFittedUnlessTheClassOptionsAskForTheOctree) {
+  const std::string bmp = Path("photo.bmp");
+  test::PhotoBitmap(120, 80, 7)->SaveToFile(bmp);
+  const auto coloursIn = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args{"convert", Path("out.gif"), bmp};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = Tool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const GiflibRead read = ReadOutput(Path("out.gif"));
+    std::set<std::uint32_t> shown;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) shown.insert(read.Shown(0, x, y));
+    return shown.size();
+  };
+  EXPECT_GT(coloursIn({}), 200u);
+  EXPECT_LE(coloursIn({"--colors", "12"}), 12u);
+  EXPECT_LE(coloursIn({"--colors=2", "--dither", "closest"}), 2u);
+  EXPECT_LE(coloursIn({"--bits", "3"}), 8u) << "the octree of 2^3 colours";
+}
+
 TEST_F(Convert, SeveralInputsBecomeAnAnimationThatLoops) {
   const std::string a = Quarters("a.bmp", 8, 6), b = Quarters("b.bmp", 4, 10), c = Quarters("c.bmp", 6, 6);
   const RunResult run = Tool({"convert", Path("anim.gif"), a, b, c});
@@ -232,6 +256,10 @@ TEST_F(Convert, BadArgumentsExitWithTwoAndAUsage) {
       {"convert", Path("out.gif"), bmp, "--dither", "random"},
       {"convert", Path("out.gif"), bmp, "--bits", "9"},
       {"convert", Path("out.gif"), bmp, "--bits", "4", "--method", "web"},
+      {"convert", Path("out.gif"), bmp, "--colors", "257"},
+      {"convert", Path("out.gif"), bmp, "--colors", "1"},
+      {"convert", Path("out.gif"), bmp, "--colors", "16", "--method", "octree"},
+      {"convert", Path("out.gif"), bmp, "--dither", "diffuse", "--method", "web"},
       {"convert", Path("out.gif"), bmp, "--delay", "soon"},
       {"convert", Path("out.gif"), bmp, "--loop", "-1"},
       {"convert", Path("out.gif"), bmp, "--encoder"},
