@@ -25,6 +25,9 @@ packages=(
   # palette in the tests and pixolo-bench (never linked into the library,
   # the viewer or the tool)
   libimagequant-dev
+  # GNU time: the peak memory of the processes pixolo-bench's conversion
+  # benchmark starts (its own and its peers')
+  time
 )
 # For looking at the real window by hand or by scripts/screenshots.sh: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then
