@@ -58,9 +58,12 @@ const TBitmap& TImage::BackBuffer() {
 bool TImage::TransparentFor(const TGraphic& graphic) const {
   // A bitmap drawn transparently leaves out every pixel of its bottom-left
   // colour: a one-colour bitmap would vanish, a screenshot lose its greys. A
-  // viewer shows the picture it opened, so bitmaps are drawn opaque. A GIF
-  // keeps its own transparency; a JPEG is opaque anyway.
-  return transparent_ && typeid(graphic) != typeid(TBitmap);
+  // viewer shows the picture it opened, so a bitmap is drawn transparently
+  // only where its file says which pixels are (PNG, WebP or TIFF alpha: an
+  // explicit mask). A GIF keeps its own transparency; a JPEG is opaque anyway.
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic))
+    return transparent_ && bitmap->TransparencyMask() != nullptr;
+  return transparent_;
 }
 
 void TImage::PictureChanged() {
@@ -137,12 +140,14 @@ void TImage::DrawPicture(TGraphic& graphic, const QRect& area) {
 }
 
 bool TImage::DrawSmoothly(TGraphic& graphic, const QRect& area) {
-  // Photographs only: a GIF's pixels are meant to be seen as pixels.
+  // Photographs only: a GIF's pixels are meant to be seen as pixels, and a
+  // picture with a mask keeps its edges where the mask has them.
   const TBitmap* still = nullptr;
   if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&graphic))
     still = &jpeg->Bitmap();
-  else if (typeid(graphic) == typeid(TBitmap))
-    still = static_cast<const TBitmap*>(&graphic);
+  else if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
+           bitmap != nullptr && !(bitmap->Transparent() && bitmap->TransparencyMask() != nullptr))
+    still = bitmap;
   if (still == nullptr || still->Empty()) return false;
   const QSize size = ScaledSize();
   if (smooth_.size() != size) smooth_ = SmoothlyScaled(*still, size);

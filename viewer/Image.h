@@ -1,7 +1,7 @@
 // TImage: the picture control. It holds a TPicture, sizes itself to the
 // picture whenever that changes (when width and height are above zero), hands
-// its transparent setting to every picture it shows except bitmaps, which are
-// always drawn opaque (see TransparentFor), and paints through the
+// its transparent setting to every picture it shows except bitmaps without an
+// explicit mask, which are drawn opaque (see TransparentFor), and paints through the
 // picture's own Draw: onto a canvas of kind Window over a 32-bit back buffer
 // that is first filled with the background (the colour of the scroll box behind
 // it), so a transparent picture lets that colour show through. The buffer is
@@ -50,7 +50,8 @@ class TImage : public QWidget {
 
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
-  // The setting graphic is drawn with: the control's, but never for a bitmap.
+  // The setting graphic is drawn with: the control's, but for a bitmap only
+  // when it has an explicit mask.
   bool TransparentFor(const TGraphic& graphic) const;
 
   TColor BackgroundColor() const { return background_; }

@@ -16,6 +16,8 @@ inline constexpr const char* SStartMask = "*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp
 inline constexpr const char* SGifPattern = "*.GIF";
 inline constexpr const char* SJpgPattern = "*.JPG;*.JPEG;*.JPE;*.JFIF";
 inline constexpr const char* SBmpPattern = "*.BMP;*.DIB";
+// The fourth toggle: every other picture the toolkit reads.
+inline constexpr const char* SOtherPattern = "*.PNG;*.ICO;*.SVG;*.WEBP;*.TIF;*.TIFF";
 inline constexpr const char* SMaskSeparator = ";";
 inline constexpr const char* SAllTypesMask = "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB";
 
@@ -39,6 +41,7 @@ inline constexpr const char* SResumeHint = "Weiter";
 inline constexpr const char* SGifCheckHint = "GIFs anzeigen";
 inline constexpr const char* SJpgCheckHint = "JPGs anzeigen";
 inline constexpr const char* SBmpCheckHint = "BMPs anzeigen";
+inline constexpr const char* SOtherCheckHint = "Weitere Bilder anzeigen";
 inline constexpr const char* SHomePageHint = "Onlineverbindung zu Zinnowa aufbauen";
 
 // What the window's commands do, as their tool tips and the help box name
@@ -95,6 +98,12 @@ inline constexpr const char* SHeightPrefix = "Höhe: ";
 inline constexpr const char* SSingleFrame = "Einzelbild";
 inline constexpr const char* SBitmapKind = "Windows-Bitmap";
 inline constexpr const char* SJpegKind = "JPEG";
+// The other pictures the toolkit reads, each by its own name.
+inline constexpr const char* SPngKind = "PNG";
+inline constexpr const char* SWebPKind = "WebP";
+inline constexpr const char* STiffKind = "TIFF";
+inline constexpr const char* SIconKind = "Symbol";
+inline constexpr const char* SSvgKind = "SVG";
 // A GIF: its frame count (more than one) and the version its content needs.
 inline constexpr const char* SFramesSuffix = " Frames";
 inline constexpr const char* SVersion87a = "Version 87a";

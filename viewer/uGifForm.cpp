@@ -61,6 +61,7 @@ enum TGlyph : int {
   glGifSheet = 9,
   glJpgSheet = 10,
   glBmpSheet = 11,
+  glOtherSheets = 12,
 };
 
 QString FileNameText(const std::string& name) {
@@ -195,9 +196,10 @@ void TGifForm::CreateToolBar() {
   GifCheck = AddButton(386, glGifSheet, txt::SGifCheckHint);
   JPGCheck = AddButton(409, glJpgSheet, txt::SJpgCheckHint);
   BMPCheck = AddButton(432, glBmpSheet, txt::SBmpCheckHint);
-  for (QToolButton* check : {GifCheck, JPGCheck, BMPCheck}) {
+  OtherCheck = AddButton(455, glOtherSheets, txt::SOtherCheckHint);
+  for (QToolButton* check : {GifCheck, JPGCheck, BMPCheck, OtherCheck}) {
     check->setCheckable(true);
-    check->setChecked(true);
+    check->setChecked(check != OtherCheck);
     connect(check, &QToolButton::clicked, this, [this, check] { GifCheckClick(check); });
   }
   connect(FileCombo, &QComboBox::activated, this, [this](int index) {
@@ -365,7 +367,13 @@ void TGifForm::ShowFolderOf() {
   OpenDlg.InitialDir = ExtractFilePath(browser_.CurrentFile());
   browser_.ShowFolderOfCurrentFile();
   SyncCombo();
-  FileComboClick(this);
+  // The file the user chose is shown even when its type is not listed; only
+  // a file that cannot be opened is an error, and it is told why.
+  if (browser_.ItemIndex() < 0) {
+    ShowFile(browser_.CurrentFile(), -1);
+  } else {
+    FileComboClick(this);
+  }
 }
 
 void TGifForm::OpenBtnClick(QObject*) {
@@ -398,7 +406,8 @@ void TGifForm::NextBtnClick(QObject*) {
 }
 
 void TGifForm::GifCheckClick(QObject*) {
-  browser_.ApplyTypeFilter(GifCheck->isChecked(), JPGCheck->isChecked(), BMPCheck->isChecked());
+  browser_.ApplyTypeFilter(GifCheck->isChecked(), JPGCheck->isChecked(), BMPCheck->isChecked(),
+                           OtherCheck->isChecked());
   SyncCombo();
   actions_.SetPosition(browser_.ItemIndex(), browser_.Count());
   ApplyActionStates();
@@ -406,16 +415,18 @@ void TGifForm::GifCheckClick(QObject*) {
 }
 
 void TGifForm::FileComboClick(QObject*) {
-  Guarded([this] {
-    if (browser_.Count() == 0) return;
-    const int index = browser_.ItemIndex();
+  if (browser_.Count() == 0) return;
+  ShowFile(browser_.SelectedPath(), browser_.ItemIndex());
+}
+
+void TGifForm::ShowFile(const std::string& path, int index) {
+  Guarded([this, &path, index] {
     actions_.Save = false;
     ApplyActionStates();
     // The completion below runs whether the load succeeds or fails; a failed
     // load keeps the picture on show and is reported afterwards.
     std::exception_ptr failure;
     try {
-      const std::string path = browser_.SelectedPath();
       theImage->Picture().LoadFromFile(path);
       ShowUpright(theImage->Picture());
       shownFile_ = path;

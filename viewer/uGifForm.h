@@ -81,6 +81,8 @@ class TGifForm : public QMainWindow {
   QToolButton* GifCheck = nullptr;
   QToolButton* JPGCheck = nullptr;
   QToolButton* BMPCheck = nullptr;
+  // Starts up: the other pictures the toolkit reads (PNG, ICO, SVG, WebP, TIFF).
+  QToolButton* OtherCheck = nullptr;
   QStatusBar* StatusBar = nullptr;
   std::array<QLabel*, 5> Panels{};
   // Right of the five panels, while there is something to tell: the zoom
@@ -175,6 +177,9 @@ class TGifForm : public QMainWindow {
   void ApplyActionStates();
   // Mirrors the browser's names and selection into the drop-down list.
   void SyncCombo();
+  // Loads path into the picture control and sets buttons and panels from
+  // what it then holds, index being the position in the list (-1: none).
+  void ShowFile(const std::string& path, int index);
   void CompleteLoad(int index);
   void ShowStatus(const TPictureStatus& status);
   void SetPanelText(std::size_t index, const std::string& text);

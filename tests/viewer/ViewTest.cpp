@@ -98,7 +98,7 @@ TEST(KeyNames, AreGermanAndNameEveryKeyOfACommand) {
 TEST(Resources, GlyphsAndLogoAreDrawnAtTwiceTheSizeToo) {
   const TImageList list(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16,
                         QStringLiteral(":/pixolo/glyphs@2x.bmp"));
-  ASSERT_EQ(list.Count(), 12);
+  ASSERT_EQ(list.Count(), 13);
   for (int i = 0; i < list.Count(); ++i) {
     const QPixmap sharp = list.DoubleGlyph(i);
     ASSERT_FALSE(sharp.isNull()) << i;
