@@ -22,13 +22,13 @@ void TPictureView::ZoomIn() {
 }
 
 void TPictureView::ZoomOut() {
-  zoom_.ZoomOut();
+  zoom_.ZoomOut(WholeFactor());
   Apply(ViewCentre());
 }
 
 void TPictureView::WheelZoom(int steps, QPoint at) {
   for (; steps > 0; --steps) zoom_.ZoomIn();
-  for (; steps < 0; ++steps) zoom_.ZoomOut();
+  for (; steps < 0; ++steps) zoom_.ZoomOut(WholeFactor());
   Apply(at);
 }
 
@@ -75,6 +75,10 @@ QPoint TPictureView::ViewCentre() const {
   return box_.viewport()->rect().center();
 }
 
+double TPictureView::WholeFactor() const {
+  return TZoom::FitFactor(image_.PictureSize(), FitArea());
+}
+
 QSize TPictureView::FitArea() const {
   const QSize view = box_.viewport()->size();
   // At (1, 1) the picture must end inside the view to need no scroll bar.
@@ -97,7 +101,9 @@ void TPictureView::Apply(QPoint anchor) {
 }
 
 void TPictureView::Place() {
-  if (!centred_) {
+  // A fitted picture sits in the middle of the view, as in every viewer; one
+  // at a factor of its own stays where the window always had it.
+  if (!centred_ && !zoom_.Fitting()) {
     image_.move(kImagePosition);
     return;
   }

@@ -118,6 +118,7 @@ inline constexpr const char* SFramePrefix = "Bild ";
 inline constexpr const char* SFrameOf = "/";
 inline constexpr const char* SSpeedPrefix = "Tempo ";
 inline constexpr const char* SPercentSuffix = " %";
+inline constexpr const char* SDecimalComma = ",";
 inline constexpr const char* SViewSeparator = "   ";
 
 // The picture facts (Strg+I): the dialog's title, its rows and the columns

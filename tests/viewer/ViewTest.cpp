@@ -84,6 +84,37 @@ TEST(Zoom, FitsWithoutEnlargingAndFollowsTheArea) {
   EXPECT_DOUBLE_EQ(zoom.Factor(), 1.0 / 3);
 }
 
+// Fit has no lower limit, and zooming out goes below the smallest step once,
+// to the factor at which the picture is seen whole, when it needs that.
+TEST(Zoom, FitsAnySizeAndZoomsOutToWholeBelowTheSmallestStep) {
+  const struct {
+    QSize Picture, Area;
+    const char* Text;
+  } fits[] = {
+      {{12000, 9000}, {600, 400}, "Zoom 4 %"},
+      {{20000, 100}, {500, 500}, "Zoom 3 %"},
+      {{65535, 10}, {200, 200}, "Zoom 0,3 %"},
+  };
+  for (const auto& c : fits) {
+    TZoom zoom;
+    zoom.Fit(c.Picture, c.Area);
+    EXPECT_LT(zoom.Factor(), TZoom::kSmallest) << c.Text;
+    EXPECT_EQ(zoom.Text(), c.Text);
+    EXPECT_LE(zoom.Scaled(c.Picture).width(), c.Area.width()) << c.Text;
+    EXPECT_LE(zoom.Scaled(c.Picture).height(), c.Area.height()) << c.Text;
+    // Stepping out from actual size reaches the same factor, and stops there.
+    TZoom stepped;
+    const double whole = TZoom::FitFactor(c.Picture, c.Area);
+    for (int i = 0; i < 30; ++i) stepped.ZoomOut(whole);
+    EXPECT_DOUBLE_EQ(stepped.Factor(), zoom.Factor()) << c.Text;
+    EXPECT_FALSE(stepped.Fitting());
+  }
+  // A picture that is whole at the smallest step goes no further.
+  TZoom small;
+  for (int i = 0; i < 30; ++i) small.ZoomOut(TZoom::FitFactor({800, 600}, {600, 400}));
+  EXPECT_DOUBLE_EQ(small.Factor(), TZoom::kSmallest);
+}
+
 TEST(KeyNames, AreGermanAndNameEveryKeyOfACommand) {
   EXPECT_EQ(KeyName(QKeySequence(Qt::CTRL | Qt::Key_O)), "Strg+O");
   EXPECT_EQ(KeyName(QKeySequence(Qt::Key_Space)), "Leertaste");
@@ -191,6 +222,59 @@ TEST_F(ViewTest, TheWheelWithCtrlZoomsAndFitShowsALargePictureWhole) {
   form->resize(form->width() + 200, form->height() + 100);
   QCoreApplication::processEvents();
   EXPECT_GT(form->theImage->width(), shown.width());
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// Fit shows a picture whole however large, centred; the pictures after it are
+// fitted too until a zoom step or actual size. Minus and the wheel go below
+// the smallest step when the picture needs that.
+TEST_F(ViewTest, FitShowsAnyPictureWholeCentredAndStaysForTheNextPictures) {
+  test::WriteBmp(folder_.File("a-wide.bmp"), 24000, 60, clWhite, kBlue);  // needs about 3 %
+  test::WriteBmp(folder_.File("b-large.bmp"), 1800, 1600, clWhite, clRed);
+  test::WriteBmp(folder_.File("c-small.bmp"), 30, 20, clWhite, clRed);
+  const auto form = Showing("a-wide.bmp");
+  QWidget* view = form->ScrollBox->viewport();
+  const auto expectWholeAndCentred = [&](const char* what) {
+    const QRect picture = form->theImage->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(picture)) << what;
+    EXPECT_LE(std::abs(picture.center().x() - view->width() / 2), 1) << what;
+    EXPECT_LE(std::abs(picture.center().y() - view->height() / 2), 1) << what;
+    EXPECT_FALSE(form->ScrollBox->horizontalScrollBar()->isVisible()) << what;
+    EXPECT_FALSE(form->ScrollBox->verticalScrollBar()->isVisible()) << what;
+  };
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  ASSERT_TRUE(form->Zoom().Fitting());
+  EXPECT_LT(form->Zoom().Factor(), TZoom::kSmallest);
+  expectWholeAndCentred("fitted below the smallest step");
+  Press(*form, Qt::Key_Right);
+  ASSERT_TRUE(form->Zoom().Fitting()) << "the next picture is fitted too";
+  expectWholeAndCentred("the next picture");
+  Press(*form, Qt::Key_Right);
+  EXPECT_EQ(form->theImage->size(), QSize(30, 20)) << "fit never enlarges";
+  expectWholeAndCentred("a small picture");
+  // A zoom step ends fitting: the next picture opens at actual size, top left.
+  Press(*form, Qt::Key_Plus);
+  Press(*form, Qt::Key_Left);
+  EXPECT_FALSE(form->Zoom().Fitting());
+  EXPECT_EQ(form->theImage->size(), QSize(1800, 1600));
+  EXPECT_EQ(form->theImage->pos(), QPoint(1, 1));
+  // So does actual size.
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  Press(*form, Qt::Key_1, Qt::ControlModifier);
+  Press(*form, Qt::Key_Left);
+  EXPECT_EQ(form->theImage->size(), QSize(24000, 60));
+  EXPECT_EQ(form->theImage->pos(), QPoint(1, 1));
+
+  // Minus steps below 6 % to whole, and no further; so does the wheel.
+  for (int i = 0; i < 20; ++i) Press(*form, Qt::Key_Minus);
+  EXPECT_LT(form->Zoom().Factor(), TZoom::kSmallest);
+  EXPECT_LE(form->theImage->width(), view->width());
+  const double whole = form->Zoom().Factor();
+  Press(*form, Qt::Key_1);
+  QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120 * 20),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view, &wheel);
+  EXPECT_DOUBLE_EQ(form->Zoom().Factor(), whole);
   EXPECT_TRUE(services_.Errors.empty());
 }
 
