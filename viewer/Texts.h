@@ -9,6 +9,11 @@ namespace pixolo::txt {
 inline constexpr const char* SCaption = "Pixolo 1.1";
 inline constexpr const char* SApplicationTitle = SCaption;
 
+// Started where there is no screen to show the window on (standard error).
+inline constexpr const char* SNoDisplay =
+    "Pixolo braucht eine grafische Oberfläche, aber es ist keine da (weder DISPLAY noch "
+    "WAYLAND_DISPLAY ist gesetzt). Starten Sie Pixolo in einer Desktop-Sitzung.";
+
 // The mask the folder list starts with, and the type patterns of the toggles.
 // A toggle stands for every extension its files are found under: JPEG files
 // are also named .jpeg, .jpe and .jfif, bitmaps also .dib.
@@ -165,6 +170,10 @@ inline constexpr const char* SDisposalPrevious = "vorheriges Bild";
 inline constexpr const char* SExportTitle = "Als GIF exportieren";
 inline constexpr const char* SExportFilter = "GIF-Bilder (*.gif)|*.gif";
 inline constexpr const char* SExportExtension = "gif";
+// Between the name and the number of a proposed name that is free ("bild-1.gif").
+inline constexpr const char* SExportNumberSeparator = "-";
+// The status bar once the export is written; %s is the path.
+inline constexpr const char* SExportDone = "Als GIF gespeichert: %s";
 inline constexpr const char* SExportMethodLabel = "Farbreduktion:";
 inline constexpr const char* SExportDitherLabel = "Fehlerverteilung:";
 inline constexpr const char* SExportProgress = "Umwandlung in ein GIF läuft...";

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/Exceptions.h"
 #include "viewer/FileNames.h"
 #include "viewer/GifExport.h"
 #include "viewer/Image.h"
@@ -22,6 +23,13 @@
 #include "viewer/uGifForm.h"
 
 namespace pixolo {
+
+namespace {
+
+// How long the status bar says that an export was written.
+constexpr int kExportMessageMs = 8000;
+
+}  // namespace
 
 // --- the view ------------------------------------------------------------------------
 
@@ -171,11 +179,13 @@ void TGifForm::ExportClick(QObject*) {
   Guarded([this] {
     const TGraphic* graphic = theImage->Picture().Graphic();
     if (graphic == nullptr) return;
-    ExportDlg.FileName = ExportNameOf(shownFile_);
     if (ExportDlg.InitialDir.empty()) ExportDlg.InitialDir = ExtractFilePath(shownFile_);
+    ExportDlg.FileName = ExportNameOf(shownFile_, ExportDlg.InitialDir);
     if (!services_.ExecuteExportDialog(ExportDlg)) return;
-    services_.ExportGif(*graphic, ExportDlg);
+    const TCopyResult result = services_.ExportGif(*graphic, ExportDlg);
     ExportDlg.InitialDir = ExtractFilePath(ExportDlg.FileName);
+    if (result == TCopyResult::crCopied)
+      StatusBar->showMessage(Text(Format(txt::SExportDone, ExportDlg.FileName.c_str())), kExportMessageMs);
   });
 }
 

@@ -36,7 +36,9 @@ class TiffFiles : public test::ScratchTest {
     return Path(name);
   }
 
-  std::string TiffInfo(const std::string& path) const { return test::RunProgram({"tiffinfo", path}, dir_).out; }
+  std::string TiffInfo(const std::string& path) const {
+    return test::RunProgram({"tiffinfo", path}, dir_).out;
+  }
 };
 
 const std::vector<std::string> kAlphaRamp{"-alpha",          "set",     "-channel", "A", "-fx",
@@ -162,8 +164,7 @@ std::vector<std::uint8_t> TiffWithUnknownTag() {
       {258, kShort, 8},  {259, kShort, 1},  // bits per sample, no compression
       {262, kShort, 1},                     // min-is-black
       {273, kLong, 134},                    // the strip's offset: after this directory
-      {277, kShort, 1},  {278, kShort, 1},  {279, kLong, 2},
-      {65000, kShort, 7},
+      {277, kShort, 1},  {278, kShort, 1}, {279, kLong, 2}, {65000, kShort, 7},
   };
   put16(std::size(entries));
   for (const auto& entry : entries) {
@@ -230,7 +231,8 @@ TEST_F(TiffFiles, ThePictureContainerOpensTiffByExtensionAndByItsBytes) {
     TPicture picture;
     picture.LoadFromFile(file);
     ASSERT_NE(dynamic_cast<TTiffImage*>(picture.Graphic()), nullptr) << file;
-    EXPECT_EQ(test::Differences(*dynamic_cast<TBitmap*>(picture.Graphic()), test::MagickRgba(path, dir_), 0), "");
+    EXPECT_EQ(test::Differences(*dynamic_cast<TBitmap*>(picture.Graphic()), test::MagickRgba(path, dir_), 0),
+              "");
   }
 }
 

@@ -53,8 +53,8 @@ class WebPFiles : public test::ScratchTest {
   // further convert arguments before the output.
   // PNG32 unless args ask for no alpha ("PNG24:" as their last).
   std::string Source(const std::string& name, std::vector<std::string> args = {}, int seed = 7) const {
-    std::vector<std::string> command{"convert", "-seed", std::to_string(seed), "-size", "23x17",
-                                     "plasma:fractal"};
+    std::vector<std::string> command{"convert", "-seed", std::to_string(seed),
+                                     "-size",   "23x17", "plasma:fractal"};
     const bool opaque = !args.empty() && args.back() == "PNG24:";
     if (opaque) args.pop_back();
     command.insert(command.end(), args.begin(), args.end());
