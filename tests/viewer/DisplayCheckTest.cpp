@@ -13,9 +13,15 @@ TEST(DisplayCheck, ADesktopPlatformNeedsADisplayOthersDoNot) {
     const char* Wayland;
     bool Has;
   } cases[] = {
-      {"", "", "", false},          {"", ":0", "", true},         {"", "", "wayland-0", true},
-      {"xcb", "", "", false},       {"xcb", ":99", "", true},     {"wayland", "", "", false},
-      {"wayland", "", "wayland-1", true}, {"wayland;xcb", "", "", false}, {"offscreen", "", "", true},
+      {"", "", "", false},
+      {"", ":0", "", true},
+      {"", "", "wayland-0", true},
+      {"xcb", "", "", false},
+      {"xcb", ":99", "", true},
+      {"wayland", "", "", false},
+      {"wayland", "", "wayland-1", true},
+      {"wayland;xcb", "", "", false},
+      {"offscreen", "", "", true},
       {"vnc", "", "", true},
   };
   for (const auto& c : cases)
