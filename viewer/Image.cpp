@@ -38,6 +38,33 @@ void TImage::SetZoomFactor(double factor) {
   PictureChanged();
 }
 
+void TImage::SetQuarterTurns(int turns) {
+  turns = ((turns % 4) + 4) % 4;
+  if (turns_ == turns) return;
+  turns_ = turns;
+  PictureChanged();
+}
+
+QSize TImage::Turned(QSize size) const {
+  return turns_ % 2 == 0 ? size : size.transposed();
+}
+
+QTransform TImage::Turn() const {
+  const QSize size = ScaledSize();
+  const qreal w = size.width();
+  const qreal h = size.height();
+  switch (turns_) {
+    case 1:
+      return {0, 1, -1, 0, h, 0};
+    case 2:
+      return {-1, 0, 0, -1, w, h};
+    case 3:
+      return {0, -1, 1, 0, 0, w};
+    default:
+      return {};
+  }
+}
+
 QSize TImage::ScaledSize() const {
   TZoom zoom;
   zoom.SetFactor(zoom_);
@@ -75,7 +102,7 @@ void TImage::PictureChanged() {
   // The smooth copy belongs to the picture and the factor it was made for: a
   // new picture of the same size must not show the one before.
   smooth_ = QImage();
-  if (picture_.Width() > 0 && picture_.Height() > 0) resize(ScaledSize());
+  if (picture_.Width() > 0 && picture_.Height() > 0) resize(Turned(ScaledSize()));
   drawFailed_ = false;
   Invalidate();
 }
@@ -86,9 +113,9 @@ void TImage::Invalidate() {
 }
 
 QRect TImage::WantedArea() const {
-  const QRect whole = rect();
+  const QRect whole = Whole();
   if (!Zoomed() && static_cast<std::int64_t>(width()) * height() <= kWholeBufferPixels) return whole;
-  const QRect seen = visibleRegion().boundingRect();
+  const QRect seen = Turn().inverted().mapRect(visibleRegion().boundingRect()).intersected(whole);
   if (seen.isEmpty()) return {};
   if (Zoomed()) return seen;
   return seen.adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin).intersected(whole);
@@ -102,7 +129,7 @@ void TImage::EnsureBackBuffer(const QRect& wanted) {
     // No room for the buffer: show the background, and try again only when
     // something changes, not at every paint.
     view_ = QImage();
-    area_ = rect();
+    area_ = Whole();
     if (OnPaintFailure) OnPaintFailure(std::current_exception());
   }
 }
@@ -133,7 +160,7 @@ void TImage::RenderBackBuffer(const QRect& area) {
 }
 
 void TImage::DrawPicture(TGraphic& graphic, const QRect& area) {
-  if (!area.contains(rect())) StartAnimationWhole(graphic);
+  if (!area.contains(Whole())) StartAnimationWhole(graphic);
   if (zoom_ < 1.0 && DrawSmoothly(graphic, area)) return;
   const QSize size = ScaledSize();
   graphic.Draw(canvas_, Bounds(-area.x(), -area.y(), size.width(), size.height()));
@@ -172,12 +199,18 @@ void TImage::paintEvent(QPaintEvent* event) {
   EnsureBackBuffer(WantedArea());
   QPainter painter(this);
   const QRect exposed = event->rect();
-  if (view_.isNull() || !area_.contains(exposed))
+  const QTransform turn = Turn();
+  if (view_.isNull() || !turn.mapRect(area_).contains(exposed))
     painter.fillRect(exposed, QColor(GetRValue(background_), GetGValue(background_), GetBValue(background_)));
-  if (!view_.isNull()) {
+  if (view_.isNull()) return;
+  if (turns_ == 0) {
     const QRect shown = exposed.intersected(area_);
     painter.drawImage(shown, view_, shown.translated(-area_.topLeft()));
+    return;
   }
+  painter.setClipRect(exposed);
+  painter.setTransform(turn);
+  painter.drawImage(area_.topLeft(), view_);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

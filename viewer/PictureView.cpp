@@ -42,6 +42,12 @@ void TPictureView::ActualSize() {
   Apply(ViewCentre());
 }
 
+void TPictureView::Turn(int quarters) {
+  image_.SetQuarterTurns(image_.QuarterTurns() + quarters);
+  zoom_.Refit(image_.PictureSize(), FitArea());
+  Apply(ViewCentre());
+}
+
 void TPictureView::SetZoom(const TZoom& zoom) {
   zoom_ = zoom;
   zoom_.Refit(image_.PictureSize(), FitArea());
@@ -54,6 +60,7 @@ void TPictureView::SetCentred(bool centred) {
 }
 
 void TPictureView::PictureLoaded() {
+  image_.SetQuarterTurns(0);
   if (!zoom_.Fitting()) zoom_.ActualSize();
   zoom_.Refit(image_.PictureSize(), FitArea());
   Apply(QPoint(0, 0));

@@ -29,6 +29,9 @@ class TPictureView : public QObject {
   void WheelZoom(int steps, QPoint at);
   void Fit();
   void ActualSize();
+  // Turns the view by quarters clockwise (negative: counter-clockwise); a
+  // fitted picture is fitted again, a fixed factor stays.
+  void Turn(int quarters);
   // Replaces the zoom (leaving full screen puts the earlier one back).
   void SetZoom(const TZoom& zoom);
 
@@ -36,7 +39,8 @@ class TPictureView : public QObject {
   bool Centred() const { return centred_; }
   void SetCentred(bool centred);
 
-  // A new picture: a fixed zoom goes back to actual size, fitting goes on.
+  // A new picture: a fixed zoom goes back to actual size, fitting goes on;
+  // it is shown unturned.
   void PictureLoaded();
   // The visible area changed size.
   void ViewResized();

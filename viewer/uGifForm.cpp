@@ -312,6 +312,10 @@ void TGifForm::CreateViewCommands() {
   slowerAction_ = AddCommand(txt::SSlowerHint, {Qt::Key_BracketLeft}, &TGifForm::SlowerClick);
   fasterAction_ = AddCommand(txt::SFasterHint, {Qt::Key_BracketRight}, &TGifForm::FasterClick);
   normalSpeedAction_ = AddCommand(txt::SNormalSpeedHint, {Qt::Key_Equal}, &TGifForm::NormalSpeedClick);
+  turnRightAction_ =
+      AddCommand(txt::STurnRightHint, {QKeySequence(Qt::CTRL | Qt::Key_R)}, &TGifForm::TurnRightClick);
+  turnLeftAction_ = AddCommand(txt::STurnLeftHint, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+                               &TGifForm::TurnLeftClick);
   infoAction_ = AddCommand(txt::SInfoHint, {QKeySequence(Qt::CTRL | Qt::Key_I)}, &TGifForm::InfoClick);
   exportAction_ = AddCommand(txt::SExportHint, {QKeySequence(Qt::CTRL | Qt::Key_E)}, &TGifForm::ExportClick);
   AddCommand(txt::SHelpHint, {Qt::Key_F1}, &TGifForm::HelpClick);
@@ -327,6 +331,8 @@ void TGifForm::ApplyActionStates() {
   prevFrameAction_->setEnabled(actions_.Step);
   for (QAction* speed : {slowerAction_, fasterAction_, normalSpeedAction_}) speed->setEnabled(actions_.Speed);
   infoAction_->setEnabled(actions_.Info);
+  turnRightAction_->setEnabled(actions_.Info);
+  turnLeftAction_->setEnabled(actions_.Info);
   exportAction_->setEnabled(actions_.Info);
   leaveFullScreenAction_->setEnabled(actions_.LeaveFullScreen);
 }

@@ -139,6 +139,12 @@ class TGifForm : public QMainWindow {
   void SlowerClick(QObject* sender);
   void FasterClick(QObject* sender);
   void NormalSpeedClick(QObject* sender);
+  // Strg+R, Strg+Umschalt+R: the view a quarter clockwise and back; the
+  // next picture is shown unturned.
+  void TurnRightClick(QObject* sender);
+  void TurnLeftClick(QObject* sender);
+  // The quarter turns clockwise the picture is shown with.
+  int QuarterTurns() const;
   void InfoClick(QObject* sender);
   // Strg+E: the picture on show as a GIF file (the dialog proposes its name).
   void ExportClick(QObject* sender);
@@ -205,6 +211,8 @@ class TGifForm : public QMainWindow {
   QAction* fasterAction_ = nullptr;
   QAction* normalSpeedAction_ = nullptr;
   QAction* infoAction_ = nullptr;
+  QAction* turnRightAction_ = nullptr;
+  QAction* turnLeftAction_ = nullptr;
   QAction* exportAction_ = nullptr;
   std::vector<QAction*> commands_;
   TPictureView* view_ = nullptr;

@@ -53,6 +53,18 @@ void TGifForm::ActualSizeClick(QObject*) {
   view_->ActualSize();
 }
 
+void TGifForm::TurnRightClick(QObject*) {
+  Guarded([this] { view_->Turn(+1); });
+}
+
+void TGifForm::TurnLeftClick(QObject*) {
+  Guarded([this] { view_->Turn(-1); });
+}
+
+int TGifForm::QuarterTurns() const {
+  return theImage->QuarterTurns();
+}
+
 void TGifForm::FullScreenClick(QObject*) {
   Guarded([this] {
     if (fullScreen_) {
@@ -141,6 +153,8 @@ void TGifForm::ShowViewStatus() {
   };
   const TZoom& zoom = view_->Zoom();
   if (zoom.Fitting() || zoom.Factor() != 1.0) add(zoom.Text());
+  if (theImage->QuarterTurns() != 0)
+    add(txt::STurnPrefix + std::to_string(theImage->QuarterTurns() * 90) + txt::SDegreesSuffix);
   if (animation_.SteppedFrame() >= 0)
     add(txt::SFramePrefix + std::to_string(animation_.SteppedFrame() + 1) + txt::SFrameOf +
         std::to_string(animation_.FrameCount()));

@@ -34,7 +34,8 @@ test::TGifLayout Patterned(int frames, int width, int height, int delay = 0) {
   test::TGifLayout layout{width, height, test::BasicColors(), 0, {}};
   for (int i = 0; i < frames; ++i) {
     Bytes pixels(static_cast<std::size_t>(width * height));
-    for (int p = 0; p < width * height; ++p) pixels[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>((p / (i + 1) + i) % 8);
+    for (int p = 0; p < width * height; ++p)
+      pixels[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>((p / (i + 1) + i) % 8);
     auto frame = test::Frame(0, 0, width, height, std::move(pixels)).WithDelay(delay).WithDisposal(1);
     if (i % 3 == 2) frame = frame.WithTransparent(i % 8);
     if (i == 0) frame = frame.WithLoop(0);

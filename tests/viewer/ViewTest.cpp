@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTransform>
 #include <filesystem>
 #include <memory>
 
@@ -275,6 +276,97 @@ TEST_F(ViewTest, FitShowsAnyPictureWholeCentredAndStaysForTheNextPictures) {
                     Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(view, &wheel);
   EXPECT_DOUBLE_EQ(form->Zoom().Factor(), whole);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// The picture as the control shows it on screen.
+QImage OnScreen(TImage& image) {
+  return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Turning shows the picture as Qt turns it, changes only the view (the file
+// stays as it was), says so in the status and ends with the next picture.
+TEST_F(ViewTest, TurningTheViewShowsThePictureTurnedAndTheNextOneUnturned) {
+  test::WriteBmp(folder_.File("a.bmp"), 40, 20, clWhite, clRed);
+  test::WriteBmp(folder_.File("b.bmp"), 10, 30, clWhite, kBlue);
+  const std::string before = folder_.Read("a.bmp");
+  const QImage original =
+      QImage(QString::fromStdString(folder_.File("a.bmp"))).convertToFormat(QImage::Format_RGB32);
+  const auto form = Showing("a.bmp");
+  const struct {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Degrees;
+    const char* Status;
+  } turns[] = {
+      {Qt::Key_R, Qt::ControlModifier, 90, "Gedreht 90°"},
+      {Qt::Key_R, Qt::ControlModifier, 180, "Gedreht 180°"},
+      {Qt::Key_R, Qt::ControlModifier, 270, "Gedreht 270°"},
+      {Qt::Key_R, Qt::ControlModifier, 0, ""},
+      {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, 270, "Gedreht 270°"},
+      {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, 180, "Gedreht 180°"},
+  };
+  for (const auto& turn : turns) {
+    Press(*form, turn.Key, turn.Modifiers);
+    SCOPED_TRACE(turn.Degrees);
+    EXPECT_EQ(form->QuarterTurns() * 90, turn.Degrees);
+    EXPECT_EQ(form->ViewPanel->text().toStdString(), turn.Status);
+    const QImage want = original.transformed(QTransform().rotate(turn.Degrees));
+    EXPECT_EQ(form->theImage->size(), want.size());
+    EXPECT_EQ(OnScreen(*form->theImage), want);
+  }
+  // Zoomed and turned: still Qt's turn of the picture, at the factor.
+  Press(*form, Qt::Key_Plus, Qt::ControlModifier);  // 150 %
+  Press(*form, Qt::Key_Plus, Qt::ControlModifier);  // 200 %
+  EXPECT_EQ(OnScreen(*form->theImage), original.transformed(QTransform().scale(2, 2).rotate(180)));
+  EXPECT_EQ(folder_.Read("a.bmp"), before) << "the file is never turned";
+  Press(*form, Qt::Key_Right);
+  EXPECT_EQ(form->QuarterTurns(), 0);
+  EXPECT_EQ(form->theImage->size(), QSize(10, 30));
+  EXPECT_EQ(form->ViewPanel->text(), "");
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// A large picture keeps a buffer of the part in view only: turned, that part
+// is still the right one.
+TEST_F(ViewTest, ALargeTurnedPictureShowsTheRightPartWhereverItIsScrolled) {
+  test::WriteBmp(folder_.File("large.bmp"), 3000, 2000, clWhite, clRed);
+  const QImage turned = QImage(QString::fromStdString(folder_.File("large.bmp")))
+                            .convertToFormat(QImage::Format_RGB32)
+                            .transformed(QTransform().rotate(90));
+  const auto form = Showing("large.bmp");
+  Press(*form, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_EQ(form->theImage->size(), QSize(2000, 3000));
+  QWidget* view = form->ScrollBox->viewport();
+  // The red block's turned edges (x 1000, y 1500) lie in view at this scroll.
+  for (const QPoint scroll : {QPoint(800, 1300), QPoint(1200, 100)}) {
+    form->ScrollBox->ScrollTo(scroll, QPoint(0, 0));
+    QCoreApplication::processEvents();
+    const QPoint onImage = form->ScrollBox->ScrollOffset() - form->theImage->pos();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, turned.copy(QRect(onImage, view->size()))) << scroll.x() << ", " << scroll.y();
+  }
+  EXPECT_LT(
+      static_cast<std::int64_t>(form->theImage->BackBuffer().Width()) * form->theImage->BackBuffer().Height(),
+      std::int64_t{2000} * 3000 / 4);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// A fitted picture is fitted again when turned: a wide one becomes tall and
+// still shows whole, centred.
+TEST_F(ViewTest, ATurnedFittedPictureIsFittedAgain) {
+  test::WriteBmp(folder_.File("wide.bmp"), 3000, 1000, clWhite, clRed);
+  const auto form = Showing("wide.bmp");
+  QWidget* view = form->ScrollBox->viewport();
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  const double wide = form->Zoom().Factor();
+  Press(*form, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_TRUE(form->Zoom().Fitting());
+  EXPECT_LT(form->Zoom().Factor(), wide) << "tall, it needs a smaller factor";
+  const QRect picture = form->theImage->geometry();
+  EXPECT_GT(picture.height(), picture.width());
+  EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(picture));
+  EXPECT_LE(std::abs(picture.center().x() - view->width() / 2), 1);
   EXPECT_TRUE(services_.Errors.empty());
 }
 
