@@ -41,6 +41,13 @@ int TAnimationControl::FrameCount() {
   return Animated() ? Seeker().FrameCount() : 0;
 }
 
+bool TAnimationControl::PlayedAPass() const {
+  if (!Animated() || held_ || cache_ == nullptr) return true;
+  if (gif_->ViewPainter() == nullptr && gif_->ScreenBitmap() != nullptr) return true;
+  // The last frame of the pass has had its time once the next one is shown.
+  return cache_->ShownCount() > TGIFFrameSeeker::PassLength(gif_->FrameList());
+}
+
 void TAnimationControl::Hold() {
   if (!Animated() || held_) return;
   held_ = true;

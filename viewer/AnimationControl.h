@@ -50,6 +50,10 @@ class TAnimationControl {
   // The frames of a pass (those before the first empty one).
   int FrameCount();
 
+  // The animation has been seen whole: it played a pass (or has ended, or
+  // is held, or is no animation at all).
+  bool PlayedAPass() const;
+
   // Holding the painters still, and letting them go on (from the frame
   // stepped to, when one was).
   void Hold();

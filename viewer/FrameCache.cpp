@@ -11,6 +11,7 @@ void TFrameCache::Attach(TGIFImage* gif) {
   gif_ = gif;
   shown_.clear();
   kept_ = 0;
+  shownCount_ = 0;
 }
 
 std::int64_t TFrameCache::FrameBytes(int index) const {
@@ -30,6 +31,7 @@ void TFrameCache::Drop(int index) {
 
 void TFrameCache::Shown(int index) {
   if (gif_ == nullptr || index < 0 || index >= gif_->FrameList().ItemCount()) return;
+  ++shownCount_;
   const auto listed = std::find(shown_.begin(), shown_.end(), index);
   if (listed != shown_.end()) {
     shown_.erase(listed);

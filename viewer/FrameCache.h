@@ -34,6 +34,8 @@ class TFrameCache {
   // one) lose them, except those kept for being shown last.
   void DropUnlisted();
 
+  // How many frames were shown since Attach.
+  int ShownCount() const { return shownCount_; }
   // The bytes the bitmaps of the frames kept take, by their sizes.
   std::int64_t KeptBytes() const { return kept_; }
   std::int64_t Budget() const { return budget_; }
@@ -46,6 +48,7 @@ class TFrameCache {
   TGIFImage* gif_ = nullptr;
   std::deque<int> shown_;  // the frames kept, shown longest ago first
   std::int64_t kept_ = 0;
+  int shownCount_ = 0;
 };
 
 }  // namespace pixolo

@@ -57,6 +57,7 @@ inline constexpr const char* SFitHint = "An Fenster anpassen";
 inline constexpr const char* SActualSizeHint = "Originalgröße";
 inline constexpr const char* SFullScreenHint = "Vollbild ein/aus";
 inline constexpr const char* SLeaveFullScreenHint = "Vollbild verlassen";
+inline constexpr const char* SSlideShowHint = "Diashow ein/aus";
 inline constexpr const char* SNextFrameHint = "Nächstes Bild der angehaltenen Animation";
 inline constexpr const char* SPrevFrameHint = "Voriges Bild der angehaltenen Animation";
 inline constexpr const char* SSlowerHint = "Animation halb so schnell";
@@ -234,6 +235,9 @@ inline constexpr const char* SReasonOther = "Systemfehler %d.";
 }  // namespace pixolo::txt
 
 namespace pixolo::settings {
+
+// How long the slideshow shows a picture (an animation: at least one pass).
+inline constexpr int SlideShowMs = 5000;
 
 // The home page the logo opens (the web link's Url).
 inline constexpr const char* Url = "https://www.example.org/";

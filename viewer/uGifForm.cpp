@@ -305,6 +305,7 @@ void TGifForm::CreateViewCommands() {
   AddCommand(txt::SActualSizeHint, {QKeySequence(Qt::CTRL | Qt::Key_1), Qt::Key_1},
              &TGifForm::ActualSizeClick);
   AddCommand(txt::SFullScreenHint, {Qt::Key_F11}, &TGifForm::FullScreenClick);
+  AddCommand(txt::SSlideShowHint, {Qt::Key_F5}, &TGifForm::SlideShowClick);
   leaveFullScreenAction_ =
       AddCommand(txt::SLeaveFullScreenHint, {Qt::Key_Escape}, &TGifForm::LeaveFullScreenClick);
   nextFrameAction_ = AddCommand(txt::SNextFrameHint, {Qt::Key_Period}, &TGifForm::NextFrameClick);

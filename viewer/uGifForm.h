@@ -25,6 +25,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -35,10 +36,12 @@
 #include "viewer/AnimationControl.h"
 #include "viewer/FolderBrowser.h"
 #include "viewer/ImageList.h"
+#include "viewer/Texts.h"
 #include "viewer/ViewerServices.h"
 #include "viewer/Zoom.h"
 
 class QAction;
+class QTimer;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -133,6 +136,12 @@ class TGifForm : public QMainWindow {
   void FullScreenClick(QObject* sender);
   void LeaveFullScreenClick(QObject* sender);
   bool InFullScreen() const { return fullScreen_; }
+  // F5: the slideshow in full screen, from the picture on show to the last
+  // of the list, each shown SlideMs (an animation at least one pass); F5
+  // or Esc ends it, and so does the last picture (which stays on show).
+  void SlideShowClick(QObject* sender);
+  bool InSlideShow() const { return slideShow_; }
+  int SlideMs = settings::SlideShowMs;
   // While held: the next and the previous frame.
   void NextFrameClick(QObject* sender);
   void PrevFrameClick(QObject* sender);
@@ -176,6 +185,8 @@ class TGifForm : public QMainWindow {
   void ShowViewStatus();
   void WidenForStatus();
   void StepFrame(int delta);
+  void SlideShowTick();
+  void EndSlideShow();
   void ChangeSpeed(int percent);
   QToolButton* AddButton(int x, int glyph, const char* hint);
   QFrame* AddSeparator(int x);
@@ -223,6 +234,10 @@ class TGifForm : public QMainWindow {
   QByteArray geometryBeforeFullScreen_;
   TColor colorBeforeFullScreen_ = clWhite;
   TZoom zoomBeforeFullScreen_;
+  // The slideshow, and how long the picture on show has been shown in it.
+  bool slideShow_ = false;
+  QTimer* slideTimer_ = nullptr;
+  QElapsedTimer slideClock_;
 };
 
 }  // namespace pixolo

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 
@@ -28,6 +29,8 @@ namespace {
 
 // How long the status bar says that an export was written.
 constexpr int kExportMessageMs = 8000;
+// How often the slideshow looks whether the picture on show has had its time.
+constexpr int kSlideTickMs = 50;
 
 }  // namespace
 
@@ -89,8 +92,47 @@ void TGifForm::FullScreenClick(QObject*) {
   });
 }
 
+// --- the slideshow ---------------------------------------------------------------------
+
+void TGifForm::SlideShowClick(QObject*) {
+  Guarded([this] {
+    if (slideShow_) {
+      LeaveFullScreenClick(this);
+      return;
+    }
+    if (theImage->Picture().Graphic() == nullptr) return;
+    if (!fullScreen_) FullScreenClick(this);
+    slideShow_ = true;
+    slideClock_.start();
+    if (slideTimer_ == nullptr) {
+      slideTimer_ = new QTimer(this);
+      connect(slideTimer_, &QTimer::timeout, this, [this] { SlideShowTick(); });
+    }
+    slideTimer_->start(std::min(kSlideTickMs, std::max(1, SlideMs)));
+  });
+}
+
+void TGifForm::SlideShowTick() {
+  Guarded([this] {
+    if (slideClock_.elapsed() < SlideMs || !animation_.PlayedAPass()) return;
+    // The end of the list ends the show, as browsing stops there.
+    if (!actions_.Next) {
+      EndSlideShow();
+      return;
+    }
+    NextBtnClick(this);
+    slideClock_.start();
+  });
+}
+
+void TGifForm::EndSlideShow() {
+  slideShow_ = false;
+  if (slideTimer_ != nullptr) slideTimer_->stop();
+}
+
 void TGifForm::LeaveFullScreenClick(QObject*) {
   Guarded([this] {
+    EndSlideShow();
     if (!fullScreen_) return;
     fullScreen_ = false;
     if (wasMaximized_) {
