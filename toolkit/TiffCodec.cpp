@@ -139,7 +139,8 @@ struct RgbaImageEnd {
 // colour pictures, though not for grey ones.
 bool Premultiplied(const TIFFRGBAImage& image) {
   if (image.alpha == EXTRASAMPLE_ASSOCALPHA) return true;
-  const bool grey = image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_MINISWHITE;
+  const bool grey =
+      image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_MINISWHITE;
   return image.alpha == EXTRASAMPLE_UNASSALPHA && !grey;
 }
 
@@ -220,8 +221,8 @@ void DecodeTiff(std::span<const std::uint8_t> data, TBitmap& bitmap) {
   fresh.Recreate(width, height, TPixelFormat::pf32bit, nullptr);
   // A 32-bit bitmap's rows follow each other without padding, as libtiff's raster does.
   auto* raster = reinterpret_cast<std::uint32_t*>(fresh.ScanLine(0));
-  if (TIFFRGBAImageGet(&image, raster, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)) !=
-          1 ||
+  if (TIFFRGBAImageGet(&image, raster, static_cast<std::uint32_t>(width),
+                       static_cast<std::uint32_t>(height)) != 1 ||
       file.failed)
     Invalid();
   auto mask = std::make_unique<TBitmap>();
@@ -279,7 +280,8 @@ std::vector<std::uint8_t> EncodeTiff(const TBitmap& bitmap) {
       pixel[2] = GetBValue(c);
       if (maskRow != nullptr) pixel[3] = (maskRow[x >> 3] >> (7 - (x & 7)) & 1) != 0 ? 0 : kFull;
     }
-    if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<std::uint32_t>(y), 0) != 1) throw EOutOfMemory();
+    if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<std::uint32_t>(y), 0) != 1)
+      throw EOutOfMemory();
   }
   // Closing writes the directory.
   tiff.reset();

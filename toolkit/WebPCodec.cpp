@@ -91,7 +91,8 @@ void DecodeWebP(std::span<const std::uint8_t> data, TBitmap& bitmap) {
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = fresh.ScanLine(0);
   config.output.u.RGBA.stride = fresh.Stride();
-  config.output.u.RGBA.size = static_cast<std::size_t>(fresh.Stride()) * static_cast<std::size_t>(facts.Height);
+  config.output.u.RGBA.size =
+      static_cast<std::size_t>(fresh.Stride()) * static_cast<std::size_t>(facts.Height);
   const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
   WebPFreeDecBuffer(&config.output);
   if (status == VP8_STATUS_OUT_OF_MEMORY) throw EOutOfMemory();
@@ -154,7 +155,8 @@ TWebPAnimationReader::TWebPAnimationReader(std::span<const std::uint8_t> data)
   options.use_threads = 0;
   const WebPData bytes{data.data(), data.size()};
   decoder_->handle = WebPAnimDecoderNew(&bytes, &options);
-  if (decoder_->handle == nullptr || WebPAnimDecoderGetInfo(decoder_->handle, &decoder_->info) == 0) Invalid();
+  if (decoder_->handle == nullptr || WebPAnimDecoderGetInfo(decoder_->handle, &decoder_->info) == 0)
+    Invalid();
   if (decoder_->info.frame_count == 0) Invalid();
 }
 
