@@ -14,11 +14,13 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   # PNG files, and SVG drawn as the metafile picture (librsvg with cairo)
   libpng-dev librsvg2-dev
+  # WebP pictures and animations, and TIFF pictures
+  libwebp-dev libtiff-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   # the orientation cameras write into JPEG files (EXIF), for the viewer
   libexif-dev
   # independent decoders and writers the tests compare against
-  libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin
+  libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin webp libtiff-tools
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against
   libmagickcore-6.q16-dev
   # libimagequant: the best-known palette quantiser, the peer of our fitted

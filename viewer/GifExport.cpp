@@ -87,10 +87,21 @@ class TScratchFile {
 
 }  // namespace
 
-std::string ExportNameOf(const std::string& file) {
+std::string ExportNameOf(const std::string& file, const std::string& folder) {
   const std::string name = ExtractFileName(file);
   const auto dot = name.find_last_of('.');
-  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "." + txt::SExportExtension;
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = std::string(".") + txt::SExportExtension;
+  const auto taken = [&](const std::string& candidate) {
+    std::error_code ignored;
+    return SameText(candidate, name) ||
+           std::filesystem::exists(std::filesystem::path(IncludeTrailingPathDelimiter(folder) + candidate),
+                                   ignored);
+  };
+  std::string candidate = stem + extension;
+  for (int n = 1; taken(candidate); ++n)
+    candidate = stem + txt::SExportNumberSeparator + std::to_string(n) + extension;
+  return candidate;
 }
 
 namespace {

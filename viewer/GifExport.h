@@ -39,8 +39,11 @@ extern const std::array<TExportChoice<TGIFReductionMethod>, 8> kReductionChoices
 // Every dithering method.
 extern const std::array<TExportChoice<TGIFDitherKind>, 7> kDitherChoices;
 
-// The name proposed for the export of file: its name with the extension .gif.
-std::string ExportNameOf(const std::string& file);
+// The name proposed for the export of file into folder: its name with the
+// extension .gif, or, when that is the file itself or a file already in
+// folder, the first of name-1.gif, name-2.gif, ... that is neither. Return
+// in the dialog then never replaces the picture or another file.
+std::string ExportNameOf(const std::string& file, const std::string& folder);
 
 // Converts picture and writes it to settings.FileName. Conversion failures
 // are raised (a cancelled conversion as EAbort); the writing reports its own

@@ -165,9 +165,9 @@ bool TQtServices::ExecuteExportDialog(TExportSettings& dialog) {
   return true;
 }
 
-void TQtServices::ExportGif(const TGraphic& picture, const TExportSettings& settings) {
+TCopyResult TQtServices::ExportGif(const TGraphic& picture, const TExportSettings& settings) {
   TQtCopyPrompter prompter(owner_, txt::SExportTitle, txt::SExportProgress);
-  ExportAsGif(picture, settings, prompter);
+  return ExportAsGif(picture, settings, prompter);
 }
 
 bool TQtServices::ExecuteOpenDialog(TFileDialog& dialog) {
