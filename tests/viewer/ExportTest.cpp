@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TTestFolder;
 
-TExportSettings Answer(const std::string& path, TGIFReductionMethod method, TGIFDitherKind dither) {
+TExportSettings Answer(const std::string& path, int method, int dither) {
   TExportSettings answer;
   answer.FileName = path;
   answer.Method = method;
@@ -111,8 +111,9 @@ TEST_F(ExportTest, AJpegWithEveryReductionAndDithering) {
   test::WriteJpeg(folder_.File("a.jpg"), 64, 48);
   const auto form = Showing("a.jpg");
   for (const auto& method : kReductionChoices) {
-    for (const TGIFDitherKind dither : {dkClosest, dkFloydSteinberg}) {
-      SCOPED_TRACE(testing::Message() << method.Name << " " << static_cast<int>(dither));
+    for (const int dither :
+         {kFittedDiffusion, static_cast<int>(dkClosest), static_cast<int>(dkFloydSteinberg)}) {
+      SCOPED_TRACE(testing::Message() << method.Name << " " << dither);
       const std::string path = target_.File("a.gif");
       services_.ExportAnswers = {Answer(path, method.Value, dither)};
       form->ExportClick(form.get());
