@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <utility>
 
 namespace pixolo::tool {
@@ -58,6 +59,49 @@ int Number(const std::string& option, const std::string& value, int low, int hig
   return number;
 }
 
+// A size in bytes: digits, then k (1024) or M (1024 * 1024).
+std::int64_t Bytes(const std::string& option, const std::string& value) {
+  std::int64_t unit = 1;
+  std::string digits = value;
+  if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'K')) unit = 1024;
+  if (!digits.empty() && digits.back() == 'M') unit = 1024 * 1024;
+  if (unit != 1) digits.pop_back();
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || number < 1 ||
+      number > (std::int64_t{1} << 40) / unit)
+    throw ConvertArgumentError(option + " needs a size in bytes (a number, k or M after it), not '" + value +
+                               "'");
+  return number * unit;
+}
+
+// WxH; either side may be 0 for "keep the aspect", not both.
+std::pair<int, int> Size(const std::string& option, const std::string& value) {
+  const auto x = value.find('x');
+  const auto fail = [&] {
+    return ConvertArgumentError(option + " needs WIDTHxHEIGHT (a side of 0 keeps the aspect), not '" + value +
+                                "'");
+  };
+  if (x == std::string::npos) throw fail();
+  int width = 0, height = 0;
+  const std::string w = value.substr(0, x), h = value.substr(x + 1);
+  const auto a = std::from_chars(w.data(), w.data() + w.size(), width);
+  const auto b = std::from_chars(h.data(), h.data() + h.size(), height);
+  if (w.empty() || h.empty() || a.ec != std::errc{} || b.ec != std::errc{} || a.ptr != w.data() + w.size() ||
+      b.ptr != h.data() + h.size() || width < 0 || height < 0 || width > 65535 || height > 65535 ||
+      (width == 0 && height == 0))
+    throw fail();
+  return {width, height};
+}
+
+double Factor(const std::string& option, const std::string& value) {
+  char* end = nullptr;
+  const double factor = std::strtod(value.c_str(), &end);
+  if (value.empty() || end != value.c_str() + value.size() || !(factor > 0) || factor > 64)
+    throw ConvertArgumentError(option + " needs a factor above 0 and at most 64, not '" + value + "'");
+  return factor;
+}
+
 bool EndsWithGif(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
@@ -95,6 +139,18 @@ void Apply(ConvertOptions& options, const std::string& option, const std::string
     options.Encoder = Lookup(kEncoders, "encoder", value);
   } else if (option == "--delay") {
     options.Delay = Number(option, value, 0, 0xFFFF);
+  } else if (option == "--fps") {
+    options.Fps = Number(option, value, 1, 100);
+  } else if (option == "--lossy") {
+    options.Lossy = Number(option, value, 0, 200);
+  } else if (option == "--max-size") {
+    options.MaxSize = Bytes(option, value);
+  } else if (option == "--resize") {
+    options.Resize = Size(option, value);
+  } else if (option == "--scale") {
+    options.Scale = Factor(option, value);
+  } else if (option == "--threads") {
+    options.Threads = Number(option, value, 0, 256);
   } else if (option == "--loop") {
     options.Loop = value == "forever" ? 0 : Number(option, value, 0, 0xFFFF);
   } else {
@@ -134,6 +190,8 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
   if (given.Bits && (options.Fitted || options.Method != redOctree))
     throw ConvertArgumentError("--bits goes with --method octree");
   if (given.Colors && !options.Fitted) throw ConvertArgumentError("--colors goes with --method fitted");
+  if (options.Resize && options.Scale) throw ConvertArgumentError("--resize and --scale exclude each other");
+  if (options.Fps && options.Delay) throw ConvertArgumentError("--fps and --delay exclude each other");
   if (!given.Dither.empty()) {
     if (options.Fitted) {
       options.FittedDither = Lookup(kFittedDithers, "dither", given.Dither);
@@ -144,9 +202,30 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string ConvertChoices() {
-  return "  M: fitted (the default), " + Names(kMethods) + "\n  D: with fitted " + Names(kFittedDithers) +
-         " (the default diffuse); with the others " + Names(kDithers) + " (the default floyd-steinberg)\n";
+std::string ConvertHelp() {
+  return "  Each input becomes a frame (every frame of a GIF input); several make an animation.\n"
+         "  --method M        fitted (the default: a palette fitted to the pictures), or one of\n"
+         "                    " +
+         Names(kMethods) +
+         "\n"
+         "  --dither D        with fitted: " +
+         Names(kFittedDithers) +
+         " (default diffuse);\n"
+         "                    with the others: " +
+         Names(kDithers) +
+         "\n"
+         "                    (default floyd-steinberg)\n"
+         "  --colors N        fitted palette of at most N colours, 2 to 256 (default 256)\n"
+         "  --bits N          octree of 2^N colours, 1 to 8 (default 8)\n"
+         "  --encoder E       lzw or rle (default lzw)\n"
+         "  --delay CS        hundredths of a second a frame (default 10; GIF inputs keep theirs)\n"
+         "  --fps N           frames a second instead, 1 to 100 (total time exact)\n"
+         "  --loop N|forever  passes an animation plays (default forever, or a GIF input's)\n"
+         "  --lossy N         0 to 200: fewer codes at a little noise (default 0, lossless)\n"
+         "  --max-size BYTES  at most this large (k, M after the number): the least loss that fits\n"
+         "  --resize WxH      resample the pictures first; a side of 0 keeps the aspect\n"
+         "  --scale F         resample the pictures by a factor first\n"
+         "  --threads N       threads for an animation, 0 for one per processor (default 0)\n";
 }
 
 }  // namespace pixolo::tool

@@ -1,16 +1,19 @@
 // The command line of `pixolo-tool convert`:
 //
 //   convert OUT.gif IN... [--method M] [--dither D] [--colors N] [--bits N]
-//           [--encoder lzw|rle] [--delay CENTISECONDS] [--loop N|forever]
+//           [--encoder lzw|rle] [--delay CENTISECONDS | --fps N] [--loop N|forever]
+//           [--lossy N] [--max-size BYTES] [--resize WxH | --scale F] [--threads N]
 //
 // Options may stand anywhere, as `--name value` or `--name=value`; `--` ends
 // them. OUT must end in ".gif", so that a swapped command line cannot write a
 // GIF over an input picture.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/model/GIFSettings.h"
@@ -39,6 +42,19 @@ struct ConvertOptions {
   std::optional<int> Delay;
   // Unset: the first GIF input's loop count, else forever (0).
   std::optional<int> Loop;
+  // Frames a second, instead of a delay: the centiseconds spread so that the
+  // total time is exact.
+  std::optional<int> Fps;
+  // 0 (lossless) .. 200, as gifsicle's --lossy.
+  int Lossy = 0;
+  // The file may be at most this large: the least loss that fits.
+  std::optional<std::int64_t> MaxSize;
+  // Pictures resampled before their colours are reduced: to a size (a side of
+  // 0 keeps the aspect), or by a factor.
+  std::optional<std::pair<int, int>> Resize;
+  std::optional<double> Scale;
+  // 0: one per processor.
+  int Threads = 0;
 };
 
 // A command line that cannot be run; the verb answers it with exit status 2.
@@ -49,10 +65,8 @@ class ConvertArgumentError : public std::runtime_error {
 
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments);
 
-inline constexpr const char* kConvertUsage =
-    "convert OUT.gif IN... [--method M] [--dither D] [--colors N] [--bits N] [--encoder lzw|rle] "
-    "[--delay CENTISECONDS] [--loop N|forever]";
-// The values of M and D, for the usage message.
-std::string ConvertChoices();
+inline constexpr const char* kConvertUsage = "convert OUT.gif IN... [options]";
+// Every option with its default, for `convert --help` and the usage message.
+std::string ConvertHelp();
 
 }  // namespace pixolo::tool

@@ -14,6 +14,7 @@
 // Bad arguments exit with status 2 and a usage message, an input that cannot
 // be read with status 1 and `error: MESSAGE`; OUT.gif is written only when
 // everything succeeded (see ReplacingFile.h).
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "gif/PixoloGIF.h"
 #include "gif/write/FittedReduction.h"
 #include "tools/ColourCount.h"
+#include "tools/ConvertAnimation.h"
 #include "tools/ConvertOptions.h"
 #include "tools/ProgressLine.h"
 #include "tools/ReplacingFile.h"
@@ -132,23 +134,20 @@ void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& ani
   first.ExtensionBlocks().Insert(0, std::move(loop));
 }
 
-// The input's name goes in front of a failure that is not about that very
-// file (whose message names it already).
-[[noreturn]] void FailWithInput(const std::string& input, const Exception& failure) {
-  if (failure.FileName() == input) failure.Rethrow();
-  throw Exception(failure.Kind(), input + ": " + failure.Message());
-}
-
 int Convert(const Arguments& arguments) {
   ConvertOptions options;
   try {
     options = ParseConvertOptions(arguments);
   } catch (const ConvertArgumentError& e) {
-    std::cerr << "error: " << e.what() << "\nusage: pixolo-tool " << kConvertUsage << "\n"
-              << ConvertChoices();
+    std::cerr << "error: " << e.what() << "\nusage: pixolo-tool " << kConvertUsage << "\n" << ConvertHelp();
     return 2;
   }
   TProgressLine progress;
+  // Pictures alone make an optimised animation; a GIF among the inputs keeps
+  // its frames as they are.
+  const bool anyGif = std::any_of(options.Inputs.begin(), options.Inputs.end(), IsGifFile);
+  if (options.Fitted && !anyGif && (options.Inputs.size() > 1 || options.MaxSize))
+    return ConvertAnimation(options, progress);
   TGIFImage gif;
   gif.ReductionMethod = options.Method;
   gif.DitherKind = options.Dither;

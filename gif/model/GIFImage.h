@@ -111,6 +111,10 @@ class TGIFImage : public TGraphic {
   std::int32_t ReductionBitCount;
   TGIFDitherKind DitherKind;
   TGIFEncoderKind EncoderKind;
+  // With ekLZW: the encoder keeps a full string table until coding with it
+  // gets worse, instead of clearing it at once (gif/write/KeepingLZWEncoder.h):
+  // smaller files where frames repeat themselves. Off by default.
+  bool KeepFullTables = false;
   TThreadPriority PainterPriority;
   std::int32_t SpeedPercent;
   // clNone: the GIF's own background colour.

@@ -1,5 +1,7 @@
 #include "gif/write/ColorHistogram.h"
 
+#include <bit>
+
 namespace pixolo {
 
 namespace {
@@ -61,7 +63,9 @@ void TColorHistogram::Add(std::uint32_t rgb, std::uint64_t count) {
 
 void TColorHistogram::NoteColor(std::uint32_t rgb, std::uint64_t count) {
   static_assert((kSetSlots & (kSetSlots - 1)) == 0);
-  std::size_t slot = (rgb * 2654435761u) & (kSetSlots - 1);
+  // The high bits of the product mix all of the colour's bits.
+  constexpr int kSlotBits = std::countr_zero(kSetSlots);
+  std::size_t slot = (rgb * 2654435761u) >> (32 - kSlotBits);
   while (set_[slot] != kEmpty) {
     TExact& known = few_[set_[slot]];
     if (known.Rgb == rgb) {

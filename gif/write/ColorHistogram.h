@@ -43,6 +43,9 @@ class TColorHistogram {
   // which is left out.
   void AddRow(std::span<const std::uint8_t> bgr, const std::uint8_t* mask = nullptr);
 
+  // Counts one pixel of a colour (0x00RRGGBB).
+  void AddColor(std::uint32_t rgb, std::uint64_t count = 1) { Add(rgb, count); }
+
   std::int64_t PixelCount() const { return pixels_; }
   // One exact point per distinct colour when there are at most
   // kMaxExactColors of them, else one point per cell that holds a pixel; in

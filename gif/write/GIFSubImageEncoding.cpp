@@ -4,6 +4,7 @@
 
 #include "gif/model/GIFImage.h"
 #include "gif/model/GIFSubImage.h"
+#include "gif/write/KeepingLZWEncoder.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
 
@@ -23,6 +24,8 @@ void TGIFSubImage::WriteImageData(TStream& stream) {
   std::unique_ptr<TGIFEncoder> encoder;
   if (OwnerImage() != nullptr && OwnerImage()->EncoderKind == ekRunLength) {
     encoder = std::make_unique<TRLEEncoder>();
+  } else if (OwnerImage() != nullptr && OwnerImage()->KeepFullTables) {
+    encoder = std::make_unique<TKeepingLZWEncoder>();
   } else {
     encoder = std::make_unique<TLZWEncoder>();
   }

@@ -101,9 +101,23 @@ std::uint64_t TNearestColor::BuildFine(std::uint32_t cell) {
   return list;
 }
 
+void TNearestColor::BuildAll() {
+  for (std::uint32_t cell = 0; cell < fine_.size(); ++cell)
+    if (fine_[cell] == kUnbuilt) BuildFine(cell);
+}
+
 TPaletteMapper::TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither)
+    : TPaletteMapper(palette, width, dither, std::make_unique<TNearestColor>(palette), nullptr) {}
+
+TPaletteMapper::TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
+                               TNearestColor& nearest)
+    : TPaletteMapper(palette, width, dither, nullptr, &nearest) {}
+
+TPaletteMapper::TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
+                               std::unique_ptr<TNearestColor> own, TNearestColor* shared)
     : palette_(palette.begin(), palette.end()),
-      nearest_(palette),
+      own_(std::move(own)),
+      nearest_(own_ != nullptr ? *own_ : *shared),
       width_(width),
       dither_(dither),
       here_(3 * static_cast<std::size_t>(width + 2)),

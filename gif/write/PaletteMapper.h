@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,9 @@ class TNearestColor {
   }
 
   int Count() const { return static_cast<int>(entries_.size()); }
+  // Makes every cell's candidates now: afterwards Find changes nothing, and
+  // threads may share the search.
+  void BuildAll();
 
  private:
   // Cells of 6 bits a channel hold the candidates a colour is compared with;
@@ -105,6 +109,10 @@ enum class TPaletteDither : std::uint8_t {
 class TPaletteMapper {
  public:
   TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither);
+  // With a search of the same palette made beforehand (BuildAll), which
+  // mappers on other threads may share.
+  TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
+                 TNearestColor& nearest);
 
   // Maps the next row (rows come top to bottom): bgr holds width pixels stored
   // blue, green, red; mask, when given, one bit per pixel (leftmost in the
@@ -113,13 +121,16 @@ class TPaletteMapper {
   void MapRow(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
 
  private:
+  TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
+                 std::unique_ptr<TNearestColor> own, TNearestColor* shared);
   void MapNearest(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
   void MapDiffused(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
   template <int kStep>
   void DiffuseRow(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
 
   std::vector<TPaletteEntry> palette_;
-  TNearestColor nearest_;
+  std::unique_ptr<TNearestColor> own_;
+  TNearestColor& nearest_;
   int width_;
   TPaletteDither dither_;
   int row_ = 0;

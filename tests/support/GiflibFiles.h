@@ -167,6 +167,38 @@ struct GiflibRead {
   std::vector<Frame> Frames;
 
   // The colour a frame's pixel shows; -1 where it is transparent.
+  // Every frame as a browser shows it: drawn over what the frames before left
+  // after their disposal (1 and undefined: keep; 2: the area back to
+  // nothing; 3: the area back to what it was), a colour per pixel of the
+  // screen, -1 where nothing is.
+  std::vector<std::vector<long>> Composited() const {
+    std::vector<std::vector<long>> shown;
+    std::vector<long> screen(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), -1);
+    for (std::size_t k = 0; k < Frames.size(); ++k) {
+      const Frame& f = Frames[k];
+      const std::vector<long> before = screen;
+      for (int y = 0; y < f.Height; ++y)
+        for (int x = 0; x < f.Width; ++x) {
+          const int sx = f.Left + x, sy = f.Top + y;
+          if (sx >= Width || sy >= Height) continue;
+          const long colour = Shown(k, x, y);
+          if (colour >= 0)
+            screen[static_cast<std::size_t>(sy) * static_cast<std::size_t>(Width) +
+                   static_cast<std::size_t>(sx)] = colour;
+        }
+      shown.push_back(screen);
+      if (f.Disposal == 2 || f.Disposal == 3) {
+        for (int y = f.Top; y < std::min(Height, f.Top + f.Height); ++y)
+          for (int x = f.Left; x < std::min(Width, f.Left + f.Width); ++x) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x);
+            screen[at] = f.Disposal == 2 ? -1 : before[at];
+          }
+      }
+    }
+    return shown;
+  }
+
   long Shown(std::size_t frame, int x, int y) const {
     const Frame& f = Frames[frame];
     const int index = f.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.Width) +

@@ -160,12 +160,19 @@ TEST_F(Convert, SeveralInputsBecomeAnAnimationThatLoops) {
   EXPECT_EQ(read.Height, 10);
   EXPECT_EQ(read.LoopCount, 0);  // forever
   ASSERT_EQ(read.Frames.size(), 3u);
-  for (const auto& frame : read.Frames) {
-    EXPECT_EQ(frame.Left, 0);
-    EXPECT_EQ(frame.Delay, 10);
-    EXPECT_EQ(frame.Disposal, DISPOSE_BACKGROUND);
-  }
-  EXPECT_EQ(read.Frames[1].Width, 4);
+  for (const auto& frame : read.Frames) EXPECT_EQ(frame.Delay, 10);
+  // Each frame shows its picture at the top left and nothing beside it,
+  // whatever rectangles and disposals the animation was written with.
+  const std::array<TColor, 4> colours{clRed, 0x00FF00, 0xFF0000, clWhite};
+  const int sizes[3][2] = {{8, 6}, {4, 10}, {6, 6}};
+  const auto shown = read.Composited();
+  for (std::size_t f = 0; f < 3; ++f)
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int w = sizes[f][0], h = sizes[f][1];
+        const long want = x < w && y < h ? QuarterColour(colours, x, y, w, h) : -1;
+        EXPECT_EQ(shown[f][static_cast<std::size_t>(y * 8 + x)], want) << f << ": " << x << "," << y;
+      }
 
   const RunResult timed =
       Tool({"convert", Path("timed.gif"), a, "--delay", "25", b, "--loop=3", "--encoder", "rle"});
@@ -241,10 +248,14 @@ TEST_F(Convert, TransparentPicturesGetATransparentColourWhereTheyAreTransparent)
   const GiflibRead read = ReadOutput(Path("all.gif"));
   EXPECT_EQ(read.LoopCount, 0);
   ASSERT_EQ(read.Frames.size(), 3u);
-  for (std::size_t f = 0; f < 3; ++f) {
-    EXPECT_EQ(read.Frames[f].Disposal, DISPOSE_BACKGROUND);
-    expectSquare(read, f, inputs[f]);
-  }
+  const auto shown = read.Composited();
+  for (std::size_t f = 0; f < 3; ++f)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= 4 && x < 12 && y >= 4 && y < 8;
+        EXPECT_EQ(shown[f][static_cast<std::size_t>(y * 16 + x)], inside ? clRed : -1)
+            << inputs[f] << " " << x << "," << y;
+      }
 }
 
 TEST_F(Convert, BadArgumentsExitWithTwoAndAUsage) {

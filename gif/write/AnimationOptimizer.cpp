@@ -1,0 +1,410 @@
+#include "gif/write/AnimationOptimizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "gif/model/GIFApplicationExtension.h"
+#include "gif/model/GIFGraphicControlExtension.h"
+#include "gif/model/GIFImage.h"
+#include "gif/model/GIFSubImage.h"
+#include "gif/render/DIB.h"
+#include "gif/write/AnimationPlan.h"
+#include "gif/write/ColorHistogram.h"
+#include "gif/write/LossyLZW.h"
+#include "gif/write/PaletteFitter.h"
+#include "gif/write/ParallelFor.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Messages.h"
+#include "toolkit/Streams.h"
+
+namespace pixolo {
+
+using animation::kClear;
+using animation::TFramePlan;
+using animation::TScreen;
+
+namespace {
+
+constexpr int kFewestColours = 2;
+constexpr int kMostColours = 256;
+// A frame gets a table of its own when the shared palette serves what changes
+// in it at least this many times worse than the animation on average ...
+constexpr double kFarWorse = 4.0;
+// ... and its own table would halve that error (3 dB).
+constexpr double kOwnTableGain = 2.0;
+// ... and at least this share of its screen changes (a cut to a new scene).
+constexpr double kSceneShare = 0.25;
+// The shared palette's error on a frame is judged from every so many pixels.
+constexpr std::size_t kErrorSampleStep = 7;
+
+using TEntries = std::vector<TPaletteEntry>;
+
+std::uint32_t RgbOf(const TPaletteEntry& e) {
+  return static_cast<std::uint32_t>(e.peRed) << 16 | static_cast<std::uint32_t>(e.peGreen) << 8 | e.peBlue;
+}
+
+TPaletteEntry EntryOf(std::uint32_t rgb) {
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+          static_cast<std::uint8_t>(rgb), 0};
+}
+
+int DistanceOf(std::uint32_t rgb, const TPaletteEntry& e) {
+  const int r = static_cast<int>(rgb >> 16) - e.peRed;
+  const int g = static_cast<int>((rgb >> 8) & 0xFF) - e.peGreen;
+  const int b = static_cast<int>(rgb & 0xFF) - e.peBlue;
+  return r * r + g * g + b * b;
+}
+
+// The palette fitted to the colours of a histogram: exactly its colours when
+// they are few enough.
+TEntries FittedEntries(const TColorHistogram& histogram, int colours) {
+  TEntries entries;
+  const std::vector<std::uint32_t> few = histogram.FewColors(colours);
+  if (!few.empty()) {
+    for (const std::uint32_t rgb : few) entries.push_back(EntryOf(rgb));
+  } else {
+    for (const TPaletteEntry& e : FitPaletteEntries(histogram.Points(), colours))
+      if (std::find(entries.begin(), entries.end(), e) == entries.end()) entries.push_back(e);
+  }
+  if (entries.empty()) entries.push_back({0, 0, 0, 0});
+  return entries;
+}
+
+// Whether picture k's pixel at differs from picture k - 1's: every pixel of the first.
+bool Changes(const std::vector<TScreen>& pictures, std::size_t k, std::size_t at) {
+  return k == 0 || pictures[k][at] != pictures[k - 1][at];
+}
+
+// The indexes of a palette's colours.
+class TIndexOf {
+ public:
+  explicit TIndexOf(const TEntries& entries) {
+    for (std::size_t i = entries.size(); i-- > 0;) index_[RgbOf(entries[i])] = static_cast<std::uint8_t>(i);
+  }
+  // -1 when the colour is not in the palette.
+  int operator()(std::uint32_t rgb) const {
+    const auto found = index_.find(rgb);
+    return found == index_.end() ? -1 : found->second;
+  }
+
+ private:
+  std::unordered_map<std::uint32_t, std::uint8_t> index_;
+};
+
+}  // namespace
+
+TAnimationOptimizer::TAnimationOptimizer(const TAnimationOptions& options) : options_(options) {}
+
+void TAnimationOptimizer::Grow(int width, int height) {
+  width = std::max({width, width_, 1});
+  height = std::max({height, height_, 1});
+  if (width == width_ && height == height_) return;
+  for (TScreen& pixels : pictures_) {
+    TScreen grown(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kClear);
+    for (int y = 0; y < height_; ++y)
+      std::copy_n(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_), width_,
+                  grown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+    pixels = std::move(grown);
+  }
+  width_ = width;
+  height_ = height;
+}
+
+TAnimationOptimizer::~TAnimationOptimizer() = default;
+
+int TAnimationOptimizer::FrameCount() const {
+  return static_cast<int>(pictures_.size());
+}
+
+void TAnimationOptimizer::Add(const TBitmap& picture, int delay) {
+  Grow(picture.Width(), picture.Height());
+  TScreen pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kClear);
+  if (!picture.Empty()) {
+    const TBitmap* mask = picture.Transparent() ? &const_cast<TBitmap&>(picture).MaskHandle() : nullptr;
+    TDIBReader reader(picture, TPixelFormat::pf24bit);
+    const int width = std::min(picture.Width(), width_);
+    for (int y = 0; y < std::min(picture.Height(), height_); ++y) {
+      const std::uint8_t* row = reader.ReadRow(y);
+      const std::uint8_t* bits = mask != nullptr ? mask->ScanLine(y) : nullptr;
+      std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+      for (int x = 0; x < width; ++x) {
+        if (bits != nullptr && ((bits[x / 8] >> (7 - x % 8)) & 1) != 0) continue;
+        out[x] = static_cast<std::uint32_t>(row[3 * x + 2]) << 16 |
+                 static_cast<std::uint32_t>(row[3 * x + 1]) << 8 | row[3 * x];
+      }
+    }
+  }
+  pictures_.push_back(std::move(pixels));
+  delays_.push_back(delay);
+}
+
+namespace {
+
+// One pass of the optimiser over the pictures with one set of options.
+class TAnimationWriter {
+ public:
+  TAnimationWriter(const std::vector<TScreen>& pictures, int width, int height,
+                   const TAnimationOptions& options)
+      : pictures_(pictures), width_(width), height_(height), options_(options) {}
+
+  void WriteInto(TGIFImage& gif, const std::vector<int>& delays);
+
+ private:
+  struct TFrameColours {
+    const TEntries* Palette = nullptr;
+    bool Own = false;  // a table of the frame's own
+  };
+  struct TFrameData {
+    std::vector<std::uint8_t> Pixels;
+    bool UsesTransparency = false;
+  };
+
+  std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+  void FitShared();
+  void ChooseTables();
+  void Reduce();
+  TScreen MapPicture(std::size_t k, const TEntries& palette, bool keepStill) const;
+  // The nearest-colour search of a palette, built whole before the threads
+  // share it.
+  TNearestColor& SearchOf(const TEntries& palette) const;
+  TFrameData Encode(std::size_t k, const TFramePlan& plan) const;
+
+  const std::vector<TScreen>& pictures_;
+  int width_;
+  int height_;
+  TAnimationOptions options_;
+  TEntries shared_;
+  std::vector<TEntries> own_;
+  std::vector<TFrameColours> colours_;
+  std::vector<TScreen> shown_;
+  std::vector<std::pair<const TEntries*, std::unique_ptr<TNearestColor>>> searches_;
+};
+
+TNearestColor& TAnimationWriter::SearchOf(const TEntries& palette) const {
+  for (const auto& [entries, search] : searches_)
+    if (entries == &palette) return *search;
+  // Reduce builds every search before the threads start.
+  throw EInvalidGraphicOperation(msg::SInvalidGraphicOperation);
+}
+
+void TAnimationWriter::FitShared() {
+  // The first picture, then what changes: a pixel that stays as it was is
+  // drawn once, and the palette is for what is drawn.
+  TColorHistogram histogram;
+  for (std::size_t k = 0; k < pictures_.size(); ++k) {
+    for (std::size_t at = 0; at < Size(); ++at) {
+      const std::uint32_t rgb = pictures_[k][at];
+      if (rgb != kClear && Changes(pictures_, k, at)) histogram.AddColor(rgb);
+    }
+  }
+  const int colours = std::clamp(options_.Colors, kFewestColours, kMostColours);
+  // One entry stays free for the transparent index.
+  shared_ = FittedEntries(histogram, colours - 1);
+}
+
+void TAnimationWriter::ChooseTables() {
+  const std::size_t n = pictures_.size();
+  colours_.assign(n, {&shared_, false});
+  own_.assign(n, {});
+  // The shared palette's error on each frame's changed pixels.
+  std::vector<double> error(n, 0);
+  std::vector<std::int64_t> changed(n, 0);
+  TNearestColor nearestShared(shared_);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t at = 0; at < Size(); at += kErrorSampleStep) {
+      const std::uint32_t rgb = pictures_[k][at];
+      if (rgb == kClear || !Changes(pictures_, k, at)) continue;
+      const std::uint8_t index = nearestShared.Find(
+          static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+      error[k] += DistanceOf(rgb, shared_[index]);
+      ++changed[k];
+    }
+  }
+  double totalError = 0;
+  std::int64_t totalChanged = 0;
+  for (std::size_t k = 0; k < n; ++k) totalError += error[k], totalChanged += changed[k];
+  const double average = totalChanged > 0 ? totalError / static_cast<double>(totalChanged) : 0;
+  const int colours = std::clamp(options_.Colors, kFewestColours, kMostColours) - 1;
+  ParallelFor(static_cast<int>(n), options_.Threads, [&](int i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (changed[k] < static_cast<std::int64_t>(kSceneShare * static_cast<double>(Size() / kErrorSampleStep)))
+      return;
+    const double mean = error[k] / static_cast<double>(changed[k]);
+    if (mean <= kFarWorse * average || mean == 0) return;
+    TColorHistogram histogram;
+    for (std::size_t at = 0; at < Size(); ++at)
+      if (pictures_[k][at] != kClear) histogram.AddColor(pictures_[k][at]);
+    TEntries own = FittedEntries(histogram, colours);
+    TNearestColor nearest(own);
+    double ownError = 0;
+    for (std::size_t at = 0; at < Size(); at += kErrorSampleStep) {
+      const std::uint32_t rgb = pictures_[k][at];
+      if (rgb == kClear || !Changes(pictures_, k, at)) continue;
+      ownError +=
+          DistanceOf(rgb, own[nearest.Find(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                           static_cast<int>(rgb & 0xFF))]);
+    }
+    if (ownError * kOwnTableGain < error[k]) own_[k] = std::move(own);
+  });
+  for (std::size_t k = 0; k < n; ++k)
+    if (!own_[k].empty()) colours_[k] = {&own_[k], true};
+}
+
+// Picture k mapped onto palette: the pixels that stay as the picture before
+// had them are left for the caller (kClear here) when keepStill, and take no
+// part in the diffusion.
+TScreen TAnimationWriter::MapPicture(std::size_t k, const TEntries& palette, bool keepStill) const {
+  TScreen shown(Size(), kClear);
+  // The first picture, and a new scene on a table of its own, are dithered
+  // as stills; later frames map what moves to the nearest colour: diffusion
+  // there would put a new noise into every frame of a moving area, which
+  // shows as flicker and costs bytes in each frame.
+  const bool still = k == 0 || colours_[k].Own;
+  TPaletteMapper mapper(palette, width_, still ? options_.Dither : TPaletteDither::pdNearest,
+                        SearchOf(palette));
+  std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(width_));
+  std::vector<std::uint8_t> skip((static_cast<std::size_t>(width_) + 7) / 8);
+  std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width_));
+  for (int y = 0; y < height_; ++y) {
+    std::fill(skip.begin(), skip.end(), 0);
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t at = row + static_cast<std::size_t>(x);
+      const std::uint32_t rgb = pictures_[k][at];
+      bgr[3 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(rgb);
+      bgr[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(rgb >> 8);
+      bgr[3 * static_cast<std::size_t>(x) + 2] = static_cast<std::uint8_t>(rgb >> 16);
+      if (rgb == kClear || (keepStill && !Changes(pictures_, k, at)))
+        skip[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    mapper.MapRow(bgr.data(), skip.data(), indexes.data());
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t at = row + static_cast<std::size_t>(x);
+      const bool skipped = ((skip[static_cast<std::size_t>(x) / 8] >> (7 - x % 8)) & 1) != 0;
+      if (!skipped) shown[at] = RgbOf(palette[indexes[static_cast<std::size_t>(x)]]);
+    }
+  }
+  return shown;
+}
+
+void TAnimationWriter::Reduce() {
+  const std::size_t n = pictures_.size();
+  shown_.assign(n, {});
+  searches_.clear();
+  for (std::size_t k = 0; k < n; ++k) {
+    const TEntries* palette = colours_[k].Palette;
+    if (std::any_of(searches_.begin(), searches_.end(), [&](const auto& s) { return s.first == palette; }))
+      continue;
+    auto search = std::make_unique<TNearestColor>(*palette);
+    search->BuildAll();
+    searches_.emplace_back(palette, std::move(search));
+  }
+  // A still pixel keeps what the frame before showed when both frames share
+  // the palette; each frame's changed pixels are mapped on their own.
+  const auto keeps = [&](std::size_t k) { return k > 0 && colours_[k].Palette == colours_[k - 1].Palette; };
+  ParallelFor(static_cast<int>(n), options_.Threads, [&](int i) {
+    shown_[static_cast<std::size_t>(i)] =
+        MapPicture(static_cast<std::size_t>(i), *colours_[static_cast<std::size_t>(i)].Palette,
+                   keeps(static_cast<std::size_t>(i)));
+  });
+  for (std::size_t k = 1; k < n; ++k) {
+    if (!keeps(k)) continue;
+    for (std::size_t at = 0; at < Size(); ++at)
+      if (pictures_[k][at] != kClear && !Changes(pictures_, k, at)) shown_[k][at] = shown_[k - 1][at];
+  }
+}
+
+// The frame's pixels: what it draws as their indexes; what stays as the
+// transparent index or as its own colour's, whichever codes smaller where
+// each pixel stands (LossyLZW.h).
+TAnimationWriter::TFrameData TAnimationWriter::Encode(std::size_t k, const TFramePlan& plan) const {
+  const TEntries& palette = *colours_[k].Palette;
+  const TIndexOf indexOf(palette);
+  const auto transparent = static_cast<std::uint8_t>(palette.size());
+  TEntries table = palette;
+  table.push_back({0, 0, 0, 0});
+  TFrameData data;
+  data.Pixels.resize(plan.Draw.size());
+  std::vector<std::uint8_t> still(plan.Draw.size(), 0);
+  std::size_t i = 0;
+  for (int y = plan.Area.Top; y < plan.Area.Top + plan.Area.Height; ++y)
+    for (int x = plan.Area.Left; x < plan.Area.Left + plan.Area.Width; ++x, ++i) {
+      const std::uint32_t rgb = shown_[k][static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                          static_cast<std::size_t>(x)];
+      const int own = rgb == kClear ? -1 : indexOf(rgb);
+      // A pixel the screen shows already may be drawn again in its colour
+      // (when the table has it) or left to the transparent index.
+      data.Pixels[i] = own < 0 ? transparent : static_cast<std::uint8_t>(own);
+      still[i] = plan.Draw[i] == 0 ? 1 : 0;
+    }
+  TPixelChoices choices;
+  choices.Pixels = data.Pixels;
+  choices.Still = still;
+  choices.Transparent = transparent;
+  choices.CodeSize = TGIFColorMap::BitsForColors(static_cast<int>(table.size()));
+  choices.LossyLevel = options_.Lossy;
+  choices.KeepFullTables = true;
+  if (options_.Encoder == ekLZW) ChoosePixels(choices, table);
+  data.UsesTransparency = std::find(data.Pixels.begin(), data.Pixels.end(), transparent) != data.Pixels.end();
+  return data;
+}
+
+void AppendEntries(TGIFColorMap& map, const TEntries& entries) {
+  for (const TPaletteEntry& e : entries) map.AppendColor(RGB(e.peRed, e.peGreen, e.peBlue));
+}
+
+void TAnimationWriter::WriteInto(TGIFImage& gif, const std::vector<int>& delays) {
+  FitShared();
+  ChooseTables();
+  Reduce();
+  const std::vector<TFramePlan> plans = animation::PlanFrames(shown_, width_, height_);
+  std::vector<TFrameData> data(plans.size());
+  ParallelFor(static_cast<int>(plans.size()), options_.Threads, [&](int i) {
+    data[static_cast<std::size_t>(i)] =
+        Encode(static_cast<std::size_t>(i), plans[static_cast<std::size_t>(i)]);
+  });
+
+  gif.ResetImage();
+  gif.EncoderKind = options_.Encoder;
+  gif.KeepFullTables = options_.Encoder == ekLZW;
+  gif.SetWidth(width_);
+  gif.SetHeight(height_);
+  TGIFColorMap& global = gif.Header().GlobalColors();
+  AppendEntries(global, shared_);
+  global.AppendColor(RGB(0, 0, 0));  // the transparent index
+  for (std::size_t k = 0; k < plans.size(); ++k) {
+    auto frame = std::make_unique<TGIFSubImage>(&gif);
+    const animation::TArea& area = plans[k].Area;
+    frame->ApplyBounds(area.Left, area.Top, area.Width, area.Height);
+    frame->AllocatePixels();
+    std::memcpy(frame->Pixels(), data[k].Pixels.data(), data[k].Pixels.size());
+    if (colours_[k].Own) {
+      AppendEntries(frame->LocalColors(), *colours_[k].Palette);
+      frame->LocalColors().AppendColor(RGB(0, 0, 0));
+    }
+    auto control = std::make_unique<TGIFGraphicControlExtension>(frame.get());
+    control->SetFrameDelay(static_cast<std::uint16_t>(std::clamp(delays[k], 0, 0xFFFF)));
+    control->SetFrameDisposal(plans.size() > 1 ? plans[k].Disposal : fdKeep);
+    if (data[k].UsesTransparency) {
+      control->SetHasTransparency(true);
+      control->SetTransparentIndex(static_cast<std::uint8_t>(colours_[k].Palette->size()));
+    }
+    frame->ExtensionBlocks().Append(std::move(control));
+    if (k == 0 && plans.size() > 1) {
+      auto loop = std::make_unique<TGIFAppExtNSLoop>(frame.get());
+      loop->SetLoopCount(static_cast<std::uint16_t>(std::clamp(options_.LoopCount, 0, 0xFFFF)));
+      frame->ExtensionBlocks().Insert(0, std::move(loop));
+    }
+    gif.AddFrame(std::move(frame));
+  }
+}
+
+}  // namespace
+
+void TAnimationOptimizer::WriteInto(TGIFImage& gif) const {
+  TAnimationWriter(pictures_, width_, height_, options_).WriteInto(gif, delays_);
+}
+
+}  // namespace pixolo

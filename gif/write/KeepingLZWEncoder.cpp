@@ -1,0 +1,97 @@
+#include "gif/write/KeepingLZWEncoder.h"
+
+namespace pixolo {
+
+namespace {
+
+constexpr int kTableSize = 4096;
+
+}  // namespace
+
+void TKeepingLZWEncoder::PutCode(int code) {
+  TGIFEncoder::PutCode(code);
+  // In step with a decoder: the width grows right after the first code
+  // written while the next entry is 2^CodeWidth, and stays at 12.
+  if (nextFree_ > TopCode || JustCleared) {
+    if (JustCleared) {
+      CodeWidth = StartWidth;
+      TopCode = LargestCode(StartWidth);
+      JustCleared = false;
+    } else if (CodeWidth < 12) {
+      ++CodeWidth;
+      TopCode = static_cast<std::int16_t>(CodeWidth == 12 ? kTableSize : (1 << CodeWidth) - 1);
+    }
+  }
+}
+
+void TKeepingLZWEncoder::EmitClear() {
+  TGIFEncoder::EmitClear();
+  ResetTable();
+}
+
+void TKeepingLZWEncoder::ResetTable() {
+  for (const std::uint32_t key : made_) (*lookup_)[key] = 0;
+  made_.clear();
+  nextFree_ = FirstFree;
+  watch_.Reset();
+}
+
+// The current string ended before pixel: its code, then the entry it and
+// the pixel make, or, with the table full, a clear when the watch asks.
+void TKeepingLZWEncoder::EndString(int pixel, std::int64_t length) {
+  PutCode(current_);
+  const bool full = nextFree_ >= kTableSize;
+  if (!full) {
+    const auto key = static_cast<std::uint32_t>(current_) * 256 + static_cast<std::uint32_t>(pixel);
+    (*lookup_)[key] = static_cast<std::uint16_t>(nextFree_ + 1);
+    made_.push_back(key);
+    ++nextFree_;
+  }
+  if (watch_.ClearAfter(length, full)) EmitClear();
+  current_ = pixel;
+}
+
+void TKeepingLZWEncoder::EncodePixels() {
+  // The thread's table, all zero, is given back all zero.
+  thread_local std::vector<std::uint16_t> table(static_cast<std::size_t>(kTableSize) * 256, 0);
+  lookup_ = &table;
+  struct Emptier {
+    TKeepingLZWEncoder& encoder;
+    ~Emptier() {
+      for (const std::uint32_t key : encoder.made_) (*encoder.lookup_)[key] = 0;
+      encoder.made_.clear();
+    }
+  } emptier{*this};
+  made_.reserve(kTableSize);
+  nextFree_ = FirstFree;
+  EmitClear();
+  bool started = false;
+  std::int64_t length = 0;
+  const std::uint8_t* begin = nullptr;
+  const std::uint8_t* end = nullptr;
+  while (NextSpan(begin, end)) {
+    const std::uint8_t* colours = ColoursEnd(begin, end);
+    for (const std::uint8_t* at = begin; at < colours; ++at) {
+      const int pixel = *at;
+      if (!started) {
+        current_ = pixel;
+        length = 1;
+        started = true;
+        continue;
+      }
+      const std::uint16_t found =
+          (*lookup_)[static_cast<std::size_t>(current_) * 256 + static_cast<std::size_t>(pixel)];
+      if (found != 0) {
+        current_ = found - 1;
+        ++length;
+        continue;
+      }
+      EndString(pixel, length);
+      length = 1;
+    }
+    if (colours != end) RaiseColourError();
+  }
+  PutCode(current_);
+}
+
+}  // namespace pixolo

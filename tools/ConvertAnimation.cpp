@@ -1,0 +1,170 @@
+#include "tools/ConvertAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include "gif/PixoloGIF.h"
+#include "gif/write/AnimationOptimizer.h"
+#include "gif/write/FittedReduction.h"
+#include "gif/write/LossyLZW.h"
+#include "tools/ReplacingFile.h"
+#include "tools/Verbs.h"
+
+namespace pixolo::tool {
+
+namespace {
+
+// Ten frames a second for pictures that bring no timing of their own.
+constexpr int kDefaultDelay = 10;
+constexpr int kFewestColours = 2;
+
+TAnimationOptions AnimationOptionsOf(const ConvertOptions& options) {
+  TAnimationOptions animation;
+  animation.Colors = options.Colors;
+  animation.Dither = options.FittedDither;
+  animation.Lossy = options.Lossy;
+  animation.Threads = options.Threads;
+  animation.LoopCount = options.Loop.value_or(0);
+  animation.Encoder = options.Encoder;
+  return animation;
+}
+
+using TBytes = std::vector<std::uint8_t>;
+
+// The animation made with these options, as the bytes of its file.
+TBytes Made(TAnimationOptimizer& optimizer, const TAnimationOptions& options) {
+  optimizer.SetOptions(options);
+  TGIFImage gif;
+  optimizer.WriteInto(gif);
+  TMemoryStream stream;
+  gif.SaveToStream(stream);
+  const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
+  return TBytes(data, data + stream.Size());
+}
+
+void Write(const std::string& output, const TBytes& bytes) {
+  TReplacingFile out(output);
+  out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  out.Commit();
+}
+
+std::int64_t SizeOf(const TBytes& bytes) {
+  return static_cast<std::int64_t>(bytes.size());
+}
+
+// The least loss that fits: more lossiness first, then fewer colours, each
+// the least that makes the file small enough. Sizes shrink as loss grows, so
+// a halving search finds the level.
+int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, TProgressLine& progress) {
+  const std::int64_t limit = *options.MaxSize;
+  TAnimationOptions tried = AnimationOptionsOf(options);
+  std::int64_t smallest = -1;
+  const auto attempt = [&](int colours, int lossy) {
+    tried.Colors = colours;
+    tried.Lossy = lossy;
+    progress.Show(Format("%s: %d colours, lossy %d", options.Output.c_str(), colours, lossy));
+    TBytes bytes = Made(optimizer, tried);
+    if (smallest < 0 || SizeOf(bytes) < smallest) smallest = SizeOf(bytes);
+    return bytes;
+  };
+  for (int colours = options.Colors; colours >= kFewestColours; colours /= 2) {
+    const TBytes bytes = attempt(colours, options.Lossy);
+    if (SizeOf(bytes) <= limit) {
+      Write(options.Output, bytes);
+      return 0;
+    }
+    TBytes most = attempt(colours, kMaxLossyLevel);
+    if (SizeOf(most) > limit) continue;
+    // Between a level too small and one that fits.
+    int low = options.Lossy, high = kMaxLossyLevel;
+    TBytes fits = std::move(most);
+    while (high - low > 1) {
+      const int middle = (low + high) / 2;
+      TBytes made = attempt(colours, middle);
+      if (SizeOf(made) <= limit) {
+        high = middle;
+        fits = std::move(made);
+      } else {
+        low = middle;
+      }
+    }
+    Write(options.Output, fits);
+    return 0;
+  }
+  progress.Finish();
+  std::cerr << "error: " << options.Output << " cannot be made as small as " << limit
+            << " bytes; the smallest was " << smallest << " bytes (nothing written)\n";
+  return 1;
+}
+
+}  // namespace
+
+bool IsGifFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char signature[6] = {};
+  file.read(signature, sizeof signature);
+  const std::string start(signature, static_cast<std::size_t>(file.gcount()));
+  return start == "GIF87a" || start == "GIF89a";
+}
+
+std::vector<int> FrameDelays(const ConvertOptions& options, int count) {
+  std::vector<int> delays;
+  for (int i = 0; i < count; ++i) {
+    if (options.Fps) {
+      const auto at = [&](int frame) { return static_cast<int>(std::lround(frame * 100.0 / *options.Fps)); };
+      delays.push_back(at(i + 1) - at(i));
+    } else {
+      delays.push_back(options.Delay.value_or(kDefaultDelay));
+    }
+  }
+  return delays;
+}
+
+TSize PictureSize(const ConvertOptions& options, int width, int height) {
+  if (options.Resize) return SizeKeepingAspect(width, height, options.Resize->first, options.Resize->second);
+  if (options.Scale) return ScaledSize(width, height, *options.Scale);
+  return {width, height};
+}
+
+void FailWithInput(const std::string& input, const Exception& failure) {
+  if (failure.FileName() == input) failure.Rethrow();
+  throw Exception(failure.Kind(), input + ": " + failure.Message());
+}
+
+int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress) {
+  TAnimationOptimizer optimizer(AnimationOptionsOf(options));
+  const auto count = static_cast<int>(options.Inputs.size());
+  const std::vector<int> delays = FrameDelays(options, count);
+  for (int i = 0; i < count; ++i) {
+    const std::string& input = options.Inputs[static_cast<std::size_t>(i)];
+    progress.Show(Format("[%d/%d] %s: Reading...", i + 1, count, input.c_str()));
+    try {
+      const auto picture = LoadPicture(input);
+      if (picture->Graphic() == nullptr) continue;
+      const TPictureBitmap source(*picture->Graphic());
+      const TBitmap& bitmap = source.Bitmap();
+      const TSize size = PictureSize(options, bitmap.Width(), bitmap.Height());
+      if (size.Width != bitmap.Width() || size.Height != bitmap.Height()) {
+        optimizer.Add(*Resample(bitmap, size.Width, size.Height), delays[static_cast<std::size_t>(i)]);
+      } else {
+        optimizer.Add(bitmap, delays[static_cast<std::size_t>(i)]);
+      }
+    } catch (const Exception& e) {
+      progress.Finish();
+      FailWithInput(input, e);
+    }
+  }
+  if (options.MaxSize) {
+    const int status = WriteWithin(optimizer, options, progress);
+    progress.Finish();
+    return status;
+  }
+  progress.Show(options.Output + ": " + gifmsg::sConverting);
+  Write(options.Output, Made(optimizer, AnimationOptionsOf(options)));
+  progress.Finish();
+  return 0;
+}
+
+}  // namespace pixolo::tool
