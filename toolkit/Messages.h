@@ -18,6 +18,9 @@ inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig.";
 inline constexpr const char* SInvalidPNG = "PNG-Bild ist ungültig.";
 inline constexpr const char* SInvalidIcon = "Symbol ist ungültig.";
 inline constexpr const char* SInvalidSVG = "SVG-Grafik ist ungültig.";
+inline constexpr const char* SSVGTimeLimit = "SVG-Grafik braucht zu lange zum Zeichnen.";
+inline constexpr const char* SSVGHelperMissing =
+    "Hilfsprogramm %s für SVG-Grafiken kann nicht gestartet werden";
 inline constexpr const char* SListIndexError = "Listenindex überschreitet das Maximum (%d)";
 inline constexpr const char* SInvalidCast = "Ungültige Typumwandlung";
 inline constexpr const char* SReadError = "Stream-Lesefehler";
