@@ -14,6 +14,7 @@
 // Bad arguments exit with status 2 and a usage message, an input that cannot
 // be read with status 1 and `error: MESSAGE`; OUT.gif is written only when
 // everything succeeded (see ReplacingFile.h).
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <memory>
@@ -139,7 +140,18 @@ void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& ani
   throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 
-int Convert(const Arguments& arguments) {
+// --force (replace a write-protected OUT.gif, write into one with other hard
+// links) is about the output file, not the GIF, so it is taken out here.
+bool TakeForce(Arguments& arguments) {
+  const auto found = std::find(arguments.begin(), arguments.end(), "--force");
+  if (found == arguments.end()) return false;
+  arguments.erase(found);
+  return true;
+}
+
+int Convert(const Arguments& given) {
+  Arguments arguments = given;
+  const bool force = TakeForce(arguments);
   ConvertOptions options;
   try {
     options = ParseConvertOptions(arguments);
@@ -148,6 +160,8 @@ int Convert(const Arguments& arguments) {
               << ConvertChoices();
     return 2;
   }
+  // Before any input is read: a target that is refused is refused at once.
+  TReplacingFile out(options.Output, force);
   TProgressLine progress;
   TGIFImage gif;
   gif.ReductionMethod = options.Method;
@@ -176,7 +190,6 @@ int Convert(const Arguments& arguments) {
   }
   Animate(gif, options, animation);
   step = options.Output + ": ";
-  TReplacingFile out(options.Output);
   gif.SaveToStream(out);
   out.Commit();
   progress.Finish();

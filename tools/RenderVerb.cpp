@@ -3,12 +3,20 @@
 // any other OUT is a directory that gets OUT/frame-000.bmp, frame-001.bmp ...
 // Each frame is drawn over the background colour: the one given, else the
 // picture's own (a GIF's background colour), else white.
+//
+// Every file is replaced as convert replaces its GIF (ReplacingFile.h): an
+// existing file stays whole when writing fails, and a symbolic link at the
+// name is refused. Before the first frame the free space must hold them all.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
+#include "gif/model/GIFImage.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/BmpCodec.h"
 #include "toolkit/Messages.h"
+#include "toolkit/WriteBufferStream.h"
+#include "tools/ReplacingFile.h"
 #include "tools/Verbs.h"
 
 namespace pixolo::tool {
@@ -28,11 +36,26 @@ std::string FramePath(const std::string& directory, std::size_t index) {
   return (std::filesystem::path(directory) / name).string();
 }
 
+// The rows go out converted one at a time: no copy of the frame is made.
 void SaveFrame(const TBitmap& frame, const std::string& fileName) {
-  TBitmap copy;
-  copy.Assign(&frame);
-  copy.SetPixelFormat(TPixelFormat::pf24bit);
-  copy.SaveToFile(fileName);
+  TReplacingFile out(fileName);
+  {
+    TWriteBufferStream buffered(out);
+    WriteBmp24(buffered, frame);
+    buffered.Flush();
+  }
+  out.Commit();
+}
+
+// At most one file a frame of the picture's size.
+void CheckRoomFor(TGraphic& graphic, int frames, const std::string& folder, const std::string& firstFile) {
+  const std::int64_t each = Bmp24FileBytes(graphic.Width(), graphic.Height());
+  CheckFreeSpace(folder, firstFile, each * frames);
+}
+
+int FrameCount(TGraphic& graphic) {
+  const auto* gif = dynamic_cast<TGIFImage*>(&graphic);
+  return gif != nullptr ? std::max(gif->FrameList().ItemCount(), 1) : 1;
 }
 
 int Render(const Arguments& arguments) {
@@ -47,6 +70,8 @@ int Render(const Arguments& arguments) {
   const std::string& out = arguments[1];
   std::size_t count = 0;
   if (NamesBmpFile(out)) {
+    const std::filesystem::path file(out);
+    CheckRoomFor(*picture->Graphic(), 1, file.has_parent_path() ? file.parent_path().string() : ".", out);
     RenderFrames(*picture->Graphic(), background, [&](const TBitmap& frame) {
       if (count++ == 0) SaveFrame(frame, out);
     });
@@ -55,6 +80,7 @@ int Render(const Arguments& arguments) {
   std::error_code error;
   std::filesystem::create_directories(out, error);
   if (error) RaiseFileCreateError(out);
+  CheckRoomFor(*picture->Graphic(), FrameCount(*picture->Graphic()), out, FramePath(out, 0));
   // Each frame is written as it comes: only one is held at a time.
   RenderFrames(*picture->Graphic(), background,
                [&](const TBitmap& frame) { SaveFrame(frame, FramePath(out, count++)); });
