@@ -346,13 +346,9 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
   bitmap.TakeOver(fresh);
 }
 
-void WriteBmp(TStream& stream, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;  // an empty bitmap has no file form
-  const TPixelFormat format = bitmap.StorageFormat();
-  const int bits = bitmap.BitCount();
-  const bool fields = format == TPixelFormat::pf16bit;
-  const int tableCount =
-      bits <= 8 ? std::min<int>(static_cast<int>(bitmap.ColorTable().size()), 1 << bits) : 0;
+namespace {
+
+void WriteHeaders(TStream& stream, const TBitmap& bitmap, int bits, bool fields, int tableCount) {
   const std::uint32_t infoSize =
       kInfoHeaderSize + (fields ? 12 : 0) + static_cast<std::uint32_t>(tableCount) * 4;
   const std::int64_t stride = TBitmap::PixelBytesFor(bitmap.Width(), 1, bits);
@@ -379,7 +375,55 @@ void WriteBmp(TStream& stream, const TBitmap& bitmap) {
     for (const std::uint32_t mask : kMasks565) Put32(p, mask);
   for (int i = 0; i < tableCount; ++i) Put32(p, pixels::EntryToBGRX(bitmap.ColorTable()[i]) & 0xFFFFFF);
   stream.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
+}
+
+// One row of any format as B, G, R bytes.
+void RowAs24(const TBitmap& bitmap, int y, std::uint8_t* out) {
+  const std::uint8_t* row = bitmap.ScanLine(y);
+  const int width = bitmap.Width();
+  switch (bitmap.BitCount()) {
+    case 32:
+      for (int x = 0; x < width; ++x, row += 4, out += 3) std::memcpy(out, row, 3);
+      return;
+    case 24:
+      std::memcpy(out, row, static_cast<std::size_t>(width) * 3);
+      return;
+    default:
+      for (int x = 0; x < width; ++x, out += 3) {
+        const TColor color = bitmap.PixelColor(x, y);
+        out[0] = GetBValue(color);
+        out[1] = GetGValue(color);
+        out[2] = GetRValue(color);
+      }
+  }
+}
+
+}  // namespace
+
+void WriteBmp(TStream& stream, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;  // an empty bitmap has no file form
+  const TPixelFormat format = bitmap.StorageFormat();
+  const int bits = bitmap.BitCount();
+  const bool fields = format == TPixelFormat::pf16bit;
+  const int tableCount =
+      bits <= 8 ? std::min<int>(static_cast<int>(bitmap.ColorTable().size()), 1 << bits) : 0;
+  WriteHeaders(stream, bitmap, bits, fields, tableCount);
+  const std::int64_t stride = TBitmap::PixelBytesFor(bitmap.Width(), 1, bits);
   for (int y = bitmap.Height() - 1; y >= 0; --y) stream.WriteBuffer(bitmap.ScanLine(y), stride);
+}
+
+void WriteBmp24(TStream& stream, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;
+  WriteHeaders(stream, bitmap, 24, false, 0);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TBitmap::PixelBytesFor(bitmap.Width(), 1, 24)));
+  for (int y = bitmap.Height() - 1; y >= 0; --y) {
+    RowAs24(bitmap, y, row.data());
+    stream.WriteBuffer(row.data(), static_cast<std::int64_t>(row.size()));
+  }
+}
+
+std::int64_t Bmp24FileBytes(int width, int height) {
+  return kFileHeaderSize + kInfoHeaderSize + TBitmap::PixelBytesFor(width, height, 24);
 }
 
 }  // namespace pixolo

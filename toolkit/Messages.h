@@ -7,6 +7,14 @@ namespace pixolo::msg {
 inline constexpr const char* SUnknownExtension = "Unbekannte Bilddateierweiterung (.%s)";
 inline constexpr const char* SFOpenError = "Datei %s kann nicht geöffnet werden";
 inline constexpr const char* SFCreateError = "Datei %s kann nicht erstellt werden";
+inline constexpr const char* SFWriteError = "Datei %s kann nicht geschrieben werden: %s";
+// The causes a write failure names, for the errors a user can do something about.
+inline constexpr const char* SDiskFull = "Datenträger ist voll";
+inline constexpr const char* SQuotaExceeded = "Speicherkontingent ist erschöpft";
+inline constexpr const char* SAccessDenied = "Zugriff verweigert";
+inline constexpr const char* SReadOnlyFileSystem = "Dateisystem ist schreibgeschützt";
+inline constexpr const char* SFileTooLarge = "Datei ist zu groß";
+inline constexpr const char* SDeviceError = "Ein-/Ausgabefehler des Datenträgers";
 inline constexpr const char* SAssignError = "%s kann nicht zu  %s zugewiesen werden";
 inline constexpr const char* SScanLine = "Bereichsüberschreitung bei Zeilenindex";
 inline constexpr const char* SOutOfResources = "Systemressourcen erschöpft.";

@@ -63,16 +63,19 @@ std::string TSvgFence::HelperPath() {
     return Executable(chosen) ? chosen : std::string();
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && Executable(self.parent_path() / kHelperName)) return (self.parent_path() / kHelperName).string();
+  if (!error && Executable(self.parent_path() / kHelperName))
+    return (self.parent_path() / kHelperName).string();
   const std::filesystem::path installed = std::filesystem::path(PIXOLO_SVG_HELPER_DIR) / kHelperName;
   return Executable(installed) ? installed.string() : std::string();
 }
 
 TSvgFence::TSvgFence() : limits_(Limits()) {
   const std::string path = HelperPath();
-  if (path.empty()) throw EOutOfResources(FailureKind::SVGHelperMissing, Format(msg::SSVGHelperMissing, kHelperName));
+  if (path.empty())
+    throw EOutOfResources(FailureKind::SVGHelperMissing, Format(msg::SSVGHelperMissing, kHelperName));
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) throw EOutOfResources(msg::SOutOfResources);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    throw EOutOfResources(msg::SOutOfResources);
   socket_ = ends[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -185,8 +188,9 @@ void TSvgFence::Fail(bool timedOut) {
   // says about why.
   Reap(true);
   const bool signalled = WIFSIGNALED(status_);
-  const bool cpuLimit = signalled && (WTERMSIG(status_) == SIGXCPU ||
-                                      (WTERMSIG(status_) == SIGKILL && cpuSeconds_ >= limits_.CpuSeconds - 0.1));
+  const bool cpuLimit =
+      signalled && (WTERMSIG(status_) == SIGXCPU ||
+                    (WTERMSIG(status_) == SIGKILL && cpuSeconds_ >= limits_.CpuSeconds - 0.1));
   if (timedOut || cpuLimit) throw EInvalidGraphic(FailureKind::SVGTimeLimit, msg::SSVGTimeLimit);
   if (signalled && NearAddressLimit(peakResidentBytes_, limits_.AddressSpaceBytes)) throw EOutOfMemory();
   throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);

@@ -81,8 +81,8 @@ std::vector<std::uint8_t> FontTooLarge() {
   return Text(Open() + R"(<text y="50" font-size="3e6">x</text></svg>)");
 }
 std::vector<std::uint8_t> EntityFlood() {
-  return Text(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a ")" + std::string(100000, 'x') + "\">]>" + Open() +
-              "<text>" + Repeat("&a;", 20000) + "</text></svg>");
+  return Text(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a ")" + std::string(100000, 'x') + "\">]>" +
+              Open() + "<text>" + Repeat("&a;", 20000) + "</text></svg>");
 }
 std::vector<std::uint8_t> Filtered(const std::string& primitives) {
   return Text(Open() + R"(<filter id="f">)" + primitives +

@@ -48,7 +48,8 @@ void CloseInheritedDescriptors() {
 }
 
 GLogWriterOutput WriteWarning(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-  if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0) return G_LOG_WRITER_HANDLED;
+  if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0)
+    return G_LOG_WRITER_HANDLED;
   std::string line = "warning: ";
   for (gsize i = 0; i < count; ++i)
     if (std::string_view(fields[i].key) == "MESSAGE")
@@ -64,16 +65,66 @@ GLogWriterOutput WriteWarning(GLogLevelFlags level, const GLogField* fields, gsi
 // Refused with EPERM rather than killed: fontconfig, for one, tries to write
 // its cache and goes on without it.
 constexpr std::array kRefusedCalls{
-    "socket",         "socketpair",     "connect",     "bind",         "listen",        "accept",
-    "accept4",        "execve",         "execveat",    "fork",         "vfork",         "ptrace",
-    "kill",           "process_vm_readv", "process_vm_writev", "creat", "mkdir",        "mkdirat",
-    "unlink",         "unlinkat",       "rename",      "renameat",     "renameat2",     "rmdir",
-    "link",           "linkat",         "symlink",     "symlinkat",    "chmod",         "fchmod",
-    "fchmodat",       "chown",          "fchown",      "lchown",       "fchownat",      "truncate",
-    "ftruncate",      "mount",          "umount2",     "setuid",       "setgid",        "setreuid",
-    "setregid",       "bpf",            "perf_event_open", "io_uring_setup", "keyctl", "add_key",
-    "request_key",    "init_module",    "finit_module", "reboot",      "swapon",        "pivot_root",
-    "chroot",         "unshare",        "setns",       "memfd_create", "name_to_handle_at", "open_by_handle_at",
+    "socket",
+    "socketpair",
+    "connect",
+    "bind",
+    "listen",
+    "accept",
+    "accept4",
+    "execve",
+    "execveat",
+    "fork",
+    "vfork",
+    "ptrace",
+    "kill",
+    "process_vm_readv",
+    "process_vm_writev",
+    "creat",
+    "mkdir",
+    "mkdirat",
+    "unlink",
+    "unlinkat",
+    "rename",
+    "renameat",
+    "renameat2",
+    "rmdir",
+    "link",
+    "linkat",
+    "symlink",
+    "symlinkat",
+    "chmod",
+    "fchmod",
+    "fchmodat",
+    "chown",
+    "fchown",
+    "lchown",
+    "fchownat",
+    "truncate",
+    "ftruncate",
+    "mount",
+    "umount2",
+    "setuid",
+    "setgid",
+    "setreuid",
+    "setregid",
+    "bpf",
+    "perf_event_open",
+    "io_uring_setup",
+    "keyctl",
+    "add_key",
+    "request_key",
+    "init_module",
+    "finit_module",
+    "reboot",
+    "swapon",
+    "pivot_root",
+    "chroot",
+    "unshare",
+    "setns",
+    "memfd_create",
+    "name_to_handle_at",
+    "open_by_handle_at",
 };
 
 bool AddRefusal(scmp_filter_ctx filter, const char* name) {

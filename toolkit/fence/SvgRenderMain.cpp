@@ -103,7 +103,8 @@ bool ParseNumber(std::string_view text, T& value) {
 int main(int argc, char** argv) {
   using namespace pixolo::fence;
   TSandboxLimits limits;
-  if (argc != 3 || !ParseNumber(argv[1], limits.CpuSeconds) || !ParseNumber(argv[2], limits.AddressSpaceBytes))
+  if (argc != 3 || !ParseNumber(argv[1], limits.CpuSeconds) ||
+      !ParseNumber(argv[2], limits.AddressSpaceBytes))
     return 2;
   if (!EnterSandbox(limits)) return 3;
   return Serve();
