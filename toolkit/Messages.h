@@ -20,6 +20,8 @@ inline constexpr const char* SScanLine = "Bereichsüberschreitung bei Zeileninde
 inline constexpr const char* SOutOfResources = "Systemressourcen erschöpft.";
 inline constexpr const char* SUnknownClipboardFormat = "Format der Zwischenablage wird nicht unterstützt";
 inline constexpr const char* SJPEGError = "JPEG error #%d";
+// What libjpeg-turbo says about the error, after SJPEGError.
+inline constexpr const char* SJPEGErrorWords = " (JPEG-Bibliothek: %s)";
 inline constexpr const char* SJPEGTooManyScans = "JPEG-Bild hat zu viele Scans.";
 inline constexpr const char* SOutOfMemory = "Zu wenig Arbeitsspeicher.";
 inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig.";
