@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/ColorTablePadding.h"
 #include "gif/write/FittedReduction.h"
 #include "tools/ColourCount.h"
 #include "tools/ConvertOptions.h"
@@ -77,6 +78,15 @@ void AddFitted(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options)
   DropUnusedTail(frame);
 }
 
+// A failure of one frame of a GIF input says which frame it was.
+void AddGifFrame(TGIFImage& gif, TGIFImage& source, int index) {
+  try {
+    gif.AddFrame(*source.FrameList().FrameAt(index));
+  } catch (const Exception& e) {
+    throw Exception(e.Kind(), "frame " + std::to_string(index) + ": " + e.Message());
+  }
+}
+
 void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, Animation& animation) {
   GrowScreen(gif, picture.Width(), picture.Height());
   auto* source = dynamic_cast<TGIFImage*>(&picture);
@@ -93,7 +103,7 @@ void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, 
   }
   if (!animation.InputLoop) animation.InputLoop = FirstLoopCount(*source);
   for (int i = 0; i < source->FrameList().ItemCount(); ++i) {
-    gif.AddFrame(*source->FrameList().FrameAt(i));
+    AddGifFrame(gif, *source, i);
     animation.FromGif.push_back(true);
   }
 }
@@ -190,6 +200,9 @@ int Convert(const Arguments& given) {
   }
   Animate(gif, options, animation);
   step = options.Output + ": ";
+  // Pixels past their table were shown black when the input opened; they
+  // stay as they are, with the table padded to hold them.
+  PadColorTablesToPixels(gif);
   gif.SaveToStream(out);
   out.Commit();
   progress.Finish();
