@@ -35,6 +35,11 @@ class TStream;
 void ReadBmp(TStream& stream, TBitmap& bitmap);
 void WriteBmp(TStream& stream, const TBitmap& bitmap);
 void WriteBmp24(TStream& stream, const TBitmap& bitmap);
+// The same in pieces, for a picture drawn band by band: the headers of a
+// width x height file, then bands from the bottom up, each band's first rows
+// (bottom-up within it as well).
+void WriteBmp24Header(TStream& stream, int width, int height);
+void WriteBmp24Rows(TStream& stream, const TBitmap& band, int rows);
 // The length of the file WriteBmp24 writes for a bitmap of this size.
 std::int64_t Bmp24FileBytes(int width, int height);
 

@@ -27,6 +27,7 @@
 #include "gif/write/FittedReduction.h"
 #include "tools/ColourCount.h"
 #include "tools/ConvertOptions.h"
+#include "tools/InputDimensions.h"
 #include "tools/ProgressLine.h"
 #include "tools/ReplacingFile.h"
 #include "tools/Verbs.h"
@@ -189,6 +190,7 @@ int Convert(const Arguments& given) {
     if (count > 1) step.insert(0, Format("[%d/%d] ", static_cast<int>(i + 1), static_cast<int>(count)));
     progress.Show(step + "Reading...");
     try {
+      CheckFitsGifFrame(input);
       const auto picture = LoadPicture(input);
       // Reducing the colours, before the import reports its own progress.
       progress.Show(step + gifmsg::sConverting);

@@ -32,7 +32,8 @@ bool PadColorTableToPixels(TGIFImage& gif, TGIFSubImage& frame) {
 }
 
 void PadColorTablesToPixels(TGIFImage& gif) {
-  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) PadColorTableToPixels(gif, *gif.FrameList().FrameAt(i));
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i)
+    PadColorTableToPixels(gif, *gif.FrameList().FrameAt(i));
 }
 
 }  // namespace pixolo
