@@ -129,9 +129,11 @@ TEST_F(ReplacedFiles, AFailedWriteLeavesTheOldFileWholeAndNoPartOfTheNew) {
   WriteBytes(Path("out.bmp"), old_);
   std::filesystem::create_directory(Path("pgm"));
   const RunLimits limits{30, 0, 64 * 1024};
-  const BoundedResult render = RunBounded({PIXOLO_TOOL, "render", Path("big.gif"), Path("out.bmp")}, dir_, limits);
+  const BoundedResult render =
+      RunBounded({PIXOLO_TOOL, "render", Path("big.gif"), Path("out.bmp")}, dir_, limits);
   EXPECT_EQ(render.run.status, 1);
-  EXPECT_NE(render.run.err.find("out.bmp kann nicht geschrieben werden: Datei ist zu groß"), std::string::npos)
+  EXPECT_NE(render.run.err.find("out.bmp kann nicht geschrieben werden: Datei ist zu groß"),
+            std::string::npos)
       << render.run.err;
   EXPECT_EQ(ReadBytes(Path("out.bmp")), old_);
   // A frame of 300 x 300 indexes does not fit either: no empty file is left.

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string>
@@ -22,16 +23,23 @@ namespace {
 // descriptor 2 is sent to /dev/null (panic texts and raw library output).
 constexpr int kWarningsDescriptor = 3;
 
-bool SetLimit(int resource, rlim_t value) {
-  const rlimit limit{value, value};
+// A limit can only be lowered: under a tighter one the program was started
+// with (ulimit -v, a test's bounded run), that one stays.
+bool SetLimit(int resource, rlim_t soft, rlim_t hard) {
+  rlimit current{};
+  if (::getrlimit(resource, &current) != 0) return false;
+  const rlimit limit{std::min(soft, current.rlim_max), std::min(hard, current.rlim_max)};
   return ::setrlimit(resource, &limit) == 0;
+}
+
+bool SetLimit(int resource, rlim_t value) {
+  return SetLimit(resource, value, value);
 }
 
 bool SetCpuLimit(int seconds) {
   // The soft limit sends SIGXCPU, which ends the helper; the hard one a second
   // later kills it should anything catch that.
-  const rlimit limit{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 1};
-  return ::setrlimit(RLIMIT_CPU, &limit) == 0;
+  return SetLimit(RLIMIT_CPU, static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 1);
 }
 
 bool QuietStandardError() {
