@@ -1,7 +1,10 @@
 // A 4000 x 3000 photograph (JPEG) to a one-frame GIF of 256 colours: the whole
-// `pixolo-tool convert photo.gif photo.jpg` process (octree colours,
-// Floyd-Steinberg) against the whole `convert photo.jpg -colors 256
-// photo.gif` process of ImageMagick, on the same file in the same run.
+// `pixolo-tool convert photo.gif photo.jpg` process (its default, the fitted
+// palette) against the whole processes of the tools people use, on the same
+// pixels in the same run: ImageMagick's `convert photo.jpg -colors 256
+// photo.gif`, ffmpeg's two passes (palettegen, then paletteuse with
+// sierra2_4a dithering; one shell running both) and pngquant on a PNG of the
+// same pixels (it reads no JPEG). A peer that is not installed is skipped.
 //
 // Each iteration's time is the child's CPU time (user + system, all its
 // threads) from wait4, so a busy machine slows both alike; wall time and the
@@ -42,7 +45,17 @@ struct ProcessCost {
   bool Ok = false;
 };
 
-ProcessCost Run(const std::vector<std::string>& args) {
+// The peak resident memory of a spawned child cannot come from wait4: a child
+// started by posix_spawn shares the spawner's memory until it executes, and
+// the kernel counts that as the child's peak. GNU time forks the command from
+// its own small process and reports the command's peak alone.
+constexpr const char* kTime = "/usr/bin/time";
+
+ProcessCost Run(const std::vector<std::string>& command) {
+  const std::string peakFile =
+      (std::filesystem::temp_directory_path() / ("pixolo-bench-peak-" + std::to_string(::getpid()))).string();
+  std::vector<std::string> args{kTime, "-f", "%M", "-o", peakFile};
+  args.insert(args.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -55,8 +68,15 @@ ProcessCost Run(const std::vector<std::string>& args) {
   if (wait4(pid, &status, 0, &usage) != pid) return cost;
   cost.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  // wait4 counts the command too: time waited for it.
   cost.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  cost.PeakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  double kilobytes = 0;
+  if (std::FILE* file = std::fopen(peakFile.c_str(), "r")) {
+    if (std::fscanf(file, "%lf", &kilobytes) != 1) kilobytes = 0;
+    std::fclose(file);
+  }
+  std::remove(peakFile.c_str());
+  cost.PeakBytes = kilobytes * 1024;
   cost.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return cost;
 }
@@ -109,12 +129,16 @@ void MakePhotograph(const std::string& path) {
 struct Workspace {
   std::filesystem::path Dir;
   std::string Photo;
+  std::string PhotoPng;
   std::string Tool;
   Workspace() {
     Dir = std::filesystem::temp_directory_path() / ("pixolo-bench-convert-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Dir);
     Photo = (Dir / "photo.jpg").string();
     MakePhotograph(Photo);
+    // The JPEG's decoded pixels, for pngquant.
+    PhotoPng = (Dir / "photo.png").string();
+    Run({"convert", Photo, PhotoPng});
     Tool = (std::filesystem::canonical("/proc/self/exe").parent_path() / "pixolo-tool").string();
   }
   ~Workspace() { std::filesystem::remove_all(Dir); }
@@ -161,22 +185,42 @@ void ImageMagickConvert(benchmark::State& state) {
           {"convert", Work().Photo, "-colors", "256", (Work().Dir / "magick.gif").string()});
 }
 
+void FfmpegConvert(benchmark::State& state) {
+  const std::string palette = (Work().Dir / "palette.png").string();
+  const std::string out = (Work().Dir / "ffmpeg.gif").string();
+  Measure(state, "ffmpeg",
+          {"sh", "-c",
+           "ffmpeg -v error -y -i \"$1\" -vf palettegen \"$2\" && ffmpeg -v error -y -i \"$1\" -i \"$2\" "
+           "-lavfi paletteuse=dither=sierra2_4a \"$3\"",
+           "sh", Work().Photo, palette, out});
+}
+
+void PngquantConvert(benchmark::State& state) {
+  Measure(
+      state, "pngquant",
+      {"pngquant", "--force", "--output", (Work().Dir / "pngquant.png").string(), "256", Work().PhotoPng});
+}
+
 struct RatioReport {
   RatioReport() { Costs(); }
   ~RatioReport() {
     const auto ours = Costs().find("pixolo");
-    const auto theirs = Costs().find("imagemagick");
-    if (ours == Costs().end() || theirs == Costs().end()) return;
-    std::printf("ratio convert 4000x3000 JPEG -> GIF  imagemagick/pixolo = %.3g x (CPU), %.3g x (wall)\n",
-                theirs->second.CpuSeconds / ours->second.CpuSeconds,
-                theirs->second.WallSeconds / ours->second.WallSeconds);
-    std::printf("peak memory  pixolo %.0f MB = %.2f copies of the pixels, imagemagick %.0f MB\n",
-                ours->second.PeakBytes / 1e6, ours->second.PeakBytes / kPixelBytes,
-                theirs->second.PeakBytes / 1e6);
+    if (ours == Costs().end()) return;
+    for (const char* peer : {"imagemagick", "ffmpeg", "pngquant"}) {
+      const auto theirs = Costs().find(peer);
+      if (theirs == Costs().end()) continue;
+      std::printf("ratio convert 4000x3000 -> GIF  %s/pixolo = %.3g x (CPU), %.3g x (wall); peak %.0f MB\n",
+                  peer, theirs->second.CpuSeconds / ours->second.CpuSeconds,
+                  theirs->second.WallSeconds / ours->second.WallSeconds, theirs->second.PeakBytes / 1e6);
+    }
+    std::printf("peak memory  pixolo %.0f MB = %.2f copies of the pixels\n", ours->second.PeakBytes / 1e6,
+                ours->second.PeakBytes / kPixelBytes);
   }
 } ratioReport;
 
 }  // namespace
 
 BENCHMARK(ImageMagickConvert)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FfmpegConvert)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PngquantConvert)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PixoloConvert)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

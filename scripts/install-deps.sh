@@ -16,17 +16,22 @@ packages=(
   libpng-dev librsvg2-dev
   # the system-call filter of the SVG drawing helper (pixolo-svg-render)
   libseccomp-dev
+  # WebP pictures and animations, and TIFF pictures
+  libwebp-dev libtiff-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   # the orientation cameras write into JPEG files (EXIF), for the viewer
   libexif-dev
   # independent decoders and writers the tests compare against
-  libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin
+  libjpeg-turbo-progs imagemagick gifsicle librsvg2-bin webp libtiff-tools
   # ImageMagick's library: the peer pixolo-bench measures colour reduction against
   libmagickcore-6.q16-dev
   # libimagequant: the best-known palette quantiser, the peer of our fitted
   # palette in the tests and pixolo-bench (never linked into the library,
   # the viewer or the tool)
   libimagequant-dev
+  # GNU time: the peak memory of the processes pixolo-bench's conversion
+  # benchmark starts (its own and its peers')
+  time
 )
 # For looking at the real window by hand or by scripts/screenshots.sh: a virtual X server.
 if [[ "${1:-}" == "--with-xvfb" ]]; then

@@ -2,8 +2,10 @@
 # Takes screenshots of the viewer under a virtual X server, for looking at what
 # a user sees: bitmaps on white and on black, the status panels, a transparent
 # animation while the background changes, a large JPEG fitted and zoomed, full
-# screen, a held animation stepped both ways, the picture facts and the export
-# dialog. Needs `scripts/install-deps.sh --with-xvfb` and a release build.
+# screen, a held animation stepped both ways, the picture facts, the export
+# dialog and its notice, a 12000 x 9000 photograph fitted whole and centred,
+# the fourth type toggle with PNG, WebP and TIFF pictures, a turned view and
+# the slideshow. Needs `scripts/install-deps.sh --with-xvfb` and a release build.
 #   scripts/screenshots.sh [OUT_DIR] [VIEWER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,13 @@ convert -size 400x260 xc:'#c0c0c0' -fill white -draw 'rectangle 20,40 380,240' \
   BMP3:"$pictures/b-screenshot.bmp"
 cp samples/pixolo-demo.gif "$pictures/c-animation.gif"
 convert -seed 7 -size 600x400 plasma:fractal -blur 0x1 -resize '6000x4000!' -quality 90 "$pictures/d-photo.jpg"
+# Beyond the three types: a camera-sized photograph, and the other pictures
+# the fourth toggle lists (a PNG with transparency, a WebP, a 16-bit TIFF).
+convert -seed 5 -size 400x300 plasma:fractal -blur 0x1 -resize '12000x9000!' -quality 85 "$pictures/e-large.jpg"
+convert -size 300x200 radial-gradient:'#ff3030'-none PNG32:"$pictures/f-transparent.png"
+convert -seed 9 -size 640x400 plasma:fractal PNG24:"$work/g.png"
+cwebp -quiet -q 80 "$work/g.png" -o "$pictures/g-photo.webp"
+convert -size 500x700 gradient:white-navy -depth 16 "$pictures/h-scan.tif"
 
 export DISPLAY=:97
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp &
@@ -92,9 +101,30 @@ key ctrl+e
 shot 18-export-dialog 1.5
 xdotool key Return # exports d-photo.gif beside the photograph, as proposed
 for _ in $(seq 100); do [[ -s "$pictures/d-photo.gif" ]] && break; sleep 0.2; done
-sleep 1
+shot 18b-export-written-notice 1
 gifsicle --info "$pictures/d-photo.gif" | head -4
 cp "$pictures/d-photo.gif" "$out/exported-d-photo.gif"
 key F1
 shot 19-help 1
 xdotool key Return
+# The photograph of a camera: fitted whole and centred, and the pictures
+# after it fitted too.
+key Right
+key ctrl+0
+shot 20-12000x9000-photo-fitted-centred 3
+# The fourth toggle, right of BMPCheck: PNG, WebP and TIFF are listed.
+xdotool mousemove --window "$window" 468 14 click 1
+sleep 0.5
+key Right
+shot 21-png-with-transparency-fitted 1.5
+key Right
+shot 22-webp-fitted 1.5
+key Right
+shot 23-tiff-16-bit-fitted 1.5
+key ctrl+r
+shot 24-tiff-turned-90-degrees 1
+key ctrl+1
+for _ in 1 2 3 4; do key Left; done
+key F5
+shot 25-slideshow 1.5
+xdotool key Escape

@@ -27,6 +27,8 @@ enum class FailureKind : std::uint8_t {
   InvalidSVG,
   SVGTimeLimit,
   SVGHelperMissing,
+  InvalidWebP,
+  InvalidTIFF,
   InvalidGraphicOperation,
   ScanLineRange,
   UnknownExtension,

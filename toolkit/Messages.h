@@ -31,6 +31,8 @@ inline constexpr const char* SInvalidSVG = "SVG-Grafik ist ungültig.";
 inline constexpr const char* SSVGTimeLimit = "SVG-Grafik braucht zu lange zum Zeichnen.";
 inline constexpr const char* SSVGHelperMissing =
     "Hilfsprogramm %s für SVG-Grafiken kann nicht gestartet werden";
+inline constexpr const char* SInvalidWebP = "WebP-Bild ist ungültig.";
+inline constexpr const char* SInvalidTIFF = "TIFF-Bild ist ungültig.";
 inline constexpr const char* SListIndexError = "Listenindex überschreitet das Maximum (%d)";
 inline constexpr const char* SInvalidCast = "Ungültige Typumwandlung";
 inline constexpr const char* SReadError = "Stream-Lesefehler";

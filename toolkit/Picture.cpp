@@ -13,6 +13,9 @@
 #include "toolkit/Metafile.h"
 #include "toolkit/PngImage.h"
 #include "toolkit/Streams.h"
+#include "toolkit/TiffImage.h"
+#include "toolkit/WebPCodec.h"
+#include "toolkit/WebPImage.h"
 
 namespace pixolo {
 
@@ -37,10 +40,13 @@ std::string Lower(std::string text) {
 // Bitmaps are known without registration, as on the original platform; the
 // JPEG support's "jpeg" and "jpg" are there from the start as well, so no
 // window ever sees the container without them, and so are the pictures a GIF
-// is made from: PNG, icons and SVG as the metafile. JPEG files are also found
-// as .jpe and .jfif, bitmaps as .dib. Newest registrations first.
+// is made from: PNG, icons, SVG as the metafile, WebP and TIFF. JPEG files are
+// also found as .jpe and .jfif, bitmaps as .dib. Newest registrations first.
 std::vector<FileFormat>& FileFormats() {
-  static std::vector<FileFormat> formats{{"svg", "Skalierbare Vektorgrafik", GraphicClassOf<TMetafile>()},
+  static std::vector<FileFormat> formats{{"tif", "TIFF-Bilder", GraphicClassOf<TTiffImage>()},
+                                         {"tiff", "TIFF-Bilder", GraphicClassOf<TTiffImage>()},
+                                         {"webp", "WebP-Bilder", GraphicClassOf<TWebPImage>()},
+                                         {"svg", "Skalierbare Vektorgrafik", GraphicClassOf<TMetafile>()},
                                          {"ico", "Symbole", GraphicClassOf<TIcon>()},
                                          {"png", "Portable Network Graphics", GraphicClassOf<TPngImage>()},
                                          {"jpg", "JPEG Image File", GraphicClassOf<TJPEGImage>()},
@@ -77,8 +83,11 @@ constexpr std::array kSignatures{
     Signature{"BM", "bmp"},
     Signature{"\x89PNG\r\n\x1A\n", "png"},
     Signature{std::string_view("\0\0\1\0", 4), "ico"},
+    Signature{std::string_view("II*\0", 4), "tif"},
+    Signature{std::string_view("MM\0*", 4), "tif"},
 };
-constexpr std::size_t kLongestSignature = 8;
+// A WebP file's RIFF header has its size between "RIFF" and "WEBP".
+constexpr std::size_t kLongestSignature = 12;
 // What a format's reader is shown of a file that announces no format: enough
 // for every header here, so the reader fails as it would on the whole file.
 constexpr std::size_t kHeadBytes = 128;
@@ -98,6 +107,8 @@ std::string ReadHead(const std::string& fileName) {
 // The registered class whose format the first bytes announce, or nullptr
 // (unknown bytes, format not registered).
 TGraphicClass ClassBySignature(std::string_view head) {
+  if (IsWebP(std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())))
+    return TPicture::FileFormatClass("webp");
   for (const Signature& signature : kSignatures)
     if (head.starts_with(signature.Bytes)) return TPicture::FileFormatClass(signature.Extension);
   return nullptr;
@@ -105,6 +116,7 @@ TGraphicClass ClassBySignature(std::string_view head) {
 
 // Whether files of the class always begin with one of the signatures.
 bool HasSignature(TGraphicClass graphicClass) {
+  if (TPicture::FileFormatClass("webp") == graphicClass) return true;
   for (const Signature& signature : kSignatures)
     if (TPicture::FileFormatClass(signature.Extension) == graphicClass) return true;
   return false;

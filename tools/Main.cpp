@@ -1,6 +1,7 @@
 // pixolo-tool: the command-line companion. `pixolo-tool VERB ARGUMENTS...`;
 // the verbs register themselves (Verbs.h). A failure prints
-// `error: MESSAGE` on stderr and exits with status 1.
+// `error: MESSAGE` on stderr and exits with status 1. `--help`, `-h` and
+// `help` print the usage on stdout and succeed: asked for, it is no error.
 #include <exception>
 #include <iostream>
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
   const pixolo::tool::Verb* verb = pixolo::tool::FindVerb(name);
   if (verb == nullptr) {
     std::cerr << "error: unknown verb '" << name << "'\n";

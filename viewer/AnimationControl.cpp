@@ -16,6 +16,8 @@ void TAnimationControl::Attach(TGIFImage* gif, TColor background) {
   seeker_.reset();
   gif_ = gif;
   background_ = background;
+  cache_.reset();
+  if (gif_ != nullptr && Animated()) WatchFrames();
   held_ = false;
   stepped_ = -1;
   shownWithoutPainter_ = -1;
@@ -26,8 +28,24 @@ bool TAnimationControl::Animated() const {
   return gif_ != nullptr && gif_->FrameList().ItemCount() > 1;
 }
 
+void TAnimationControl::WatchFrames() {
+  cache_ = std::make_shared<TFrameCache>();
+  cache_->Attach(gif_);
+  gif_->OnFrameShown = [cache = cache_, before = gif_->OnFrameShown](TObject* sender) {
+    if (const auto* painter = dynamic_cast<const TGIFPainter*>(sender)) cache->Shown(painter->FrameIndex());
+    if (before) before(sender);
+  };
+}
+
 int TAnimationControl::FrameCount() {
   return Animated() ? Seeker().FrameCount() : 0;
+}
+
+bool TAnimationControl::PlayedAPass() const {
+  if (!Animated() || held_ || cache_ == nullptr) return true;
+  if (gif_->ViewPainter() == nullptr && gif_->ScreenBitmap() != nullptr) return true;
+  // The last frame of the pass has had its time once the next one is shown.
+  return cache_->ShownCount() > TGIFFrameSeeker::PassLength(gif_->FrameList());
 }
 
 void TAnimationControl::Hold() {
@@ -89,6 +107,11 @@ int TAnimationControl::LastFrame() const {
 void TAnimationControl::GoOnFrom(int index) {
   TGIFFrameSeeker& seeker = Seeker();
   const TBitmap& shown = seeker.Show(index);
+  // Composing the frame drew the frames before it: their bitmaps go again.
+  if (cache_ != nullptr) {
+    cache_->Shown(index);
+    cache_->DropUnlisted();
+  }
   if (gif_->ViewPainter() != nullptr) {
     gif_->ContinueAnimation(index, shown, seeker.Composition(), held_);
     return;

@@ -10,6 +10,9 @@
 // painter's own rules, from its nearest checkpoint) and a new painter goes on
 // from it: the animation never starts over from its first frame.
 //
+// It also keeps the frames' bitmaps within a budget (TFrameCache), told of
+// every frame the painters show.
+//
 // A plain class without Qt: the window hands it the picture after each load
 // and the background after each change; tests drive it without a display.
 #pragma once
@@ -17,6 +20,7 @@
 #include <memory>
 
 #include "toolkit/Types.h"
+#include "viewer/FrameCache.h"
 
 namespace pixolo {
 
@@ -35,12 +39,20 @@ class TAnimationControl {
   TAnimationControl& operator=(const TAnimationControl&) = delete;
 
   // The picture on show (nullptr: none, or no GIF). A new picture runs at
-  // normal speed and is not held; its animation is the picture's own.
+  // normal speed and is not held; its animation is the picture's own. Call
+  // it before the picture is first drawn: its painters take the event that
+  // tells the frame cache what they show when they are made.
   void Attach(TGIFImage* gif, TColor background);
+  // The cache of the picture on show (nullptr: none).
+  const TFrameCache* FrameCache() const { return cache_.get(); }
   // A GIF of more than one frame.
   bool Animated() const;
   // The frames of a pass (those before the first empty one).
   int FrameCount();
+
+  // The animation has been seen whole: it played a pass (or has ended, or
+  // is held, or is no animation at all).
+  bool PlayedAPass() const;
 
   // Holding the painters still, and letting them go on (from the frame
   // stepped to, when one was).
@@ -72,10 +84,15 @@ class TAnimationControl {
   // on from it (held or not); an animation that has ended only shows it.
   void GoOnFrom(int index);
   TGIFFrameSeeker& Seeker();
+  // Hands the frame cache every frame the picture's painters show.
+  void WatchFrames();
 
   TGIFImage* gif_ = nullptr;
   TColor background_ = clWhite;
   std::unique_ptr<TGIFFrameSeeker> seeker_;
+  // Shared with the picture's frame-shown event, which its painters copy and
+  // may still call while the window goes.
+  std::shared_ptr<TFrameCache> cache_;
   bool held_ = false;
   int stepped_ = -1;
   // The frame put on the screen of an animation that has ended.

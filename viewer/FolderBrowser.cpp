@@ -7,7 +7,7 @@
 
 namespace pixolo {
 
-std::string BuildTypeMask(bool gif, bool jpg, bool bmp) {
+std::string BuildTypeMask(bool gif, bool jpg, bool bmp, bool other) {
   std::string mask;
   const auto append = [&mask](bool down, const char* pattern) {
     if (!down) return;
@@ -17,6 +17,7 @@ std::string BuildTypeMask(bool gif, bool jpg, bool bmp) {
   append(gif, txt::SGifPattern);
   append(jpg, txt::SJpgPattern);
   append(bmp, txt::SBmpPattern);
+  append(other, txt::SOtherPattern);
   return mask.empty() ? std::string(txt::SAllTypesMask) : mask;
 }
 
@@ -43,9 +44,9 @@ void TFolderBrowser::ShowFolderOfCurrentFile() {
   itemIndex_ = IndexOfName(ExtractFileName(currentFile_));
 }
 
-void TFolderBrowser::ApplyTypeFilter(bool gif, bool jpg, bool bmp) {
+void TFolderBrowser::ApplyTypeFilter(bool gif, bool jpg, bool bmp, bool other) {
   const std::string shown = Text();
-  currentMask_ = BuildTypeMask(gif, jpg, bmp);
+  currentMask_ = BuildTypeMask(gif, jpg, bmp, other);
   fileListBox_.SetMask(currentMask_);
   CopyListToCombo();
   if (!items_.empty() && !shown.empty()) {

@@ -12,9 +12,9 @@
 
 namespace pixolo {
 
-// The mask built from the three type toggles, in the order GIF, JPG, BMP; all
-// three types when no toggle is down.
-std::string BuildTypeMask(bool gif, bool jpg, bool bmp);
+// The mask built from the type toggles, in the order GIF, JPG, BMP and the
+// other pictures; the first three types when no toggle is down.
+std::string BuildTypeMask(bool gif, bool jpg, bool bmp, bool other = false);
 // The open dialog's filter for a mask: "Alle Dateien (MASK)|MASK".
 std::string TypeFilterOf(const std::string& mask);
 
@@ -46,7 +46,7 @@ class TFolderBrowser {
   void ShowFolderOfCurrentFile();
   // The type toggles changed: builds CurrentMask, re-lists and selects the
   // name shown before (without regard to case), else the first name.
-  void ApplyTypeFilter(bool gif, bool jpg, bool bmp);
+  void ApplyTypeFilter(bool gif, bool jpg, bool bmp, bool other = false);
 
  private:
   void CopyListToCombo();

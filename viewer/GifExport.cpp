@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/FittedReduction.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
 #include "viewer/FileNames.h"
@@ -14,7 +15,8 @@
 
 namespace pixolo {
 
-const std::array<TExportChoice<TGIFReductionMethod>, 8> kReductionChoices{{
+const std::array<TExportChoice<int>, 9> kReductionChoices{{
+    {kFittedReduction, txt::SMethodFitted},
     {redOctree, txt::SMethodOctree},
     {redOctreeSystem, txt::SMethodOctreeSystem},
     {redWebCube, txt::SMethodWebCube},
@@ -25,7 +27,8 @@ const std::array<TExportChoice<TGIFReductionMethod>, 8> kReductionChoices{{
     {redBlackWhite, txt::SMethodBlackWhite},
 }};
 
-const std::array<TExportChoice<TGIFDitherKind>, 7> kDitherChoices{{
+const std::array<TExportChoice<int>, 8> kDitherChoices{{
+    {kFittedDiffusion, txt::SDitherFitted},
     {dkClosest, txt::SDitherClosest},
     {dkFloydSteinberg, txt::SDitherFloydSteinberg},
     {dkStucki, txt::SDitherStucki},
@@ -37,6 +40,8 @@ const std::array<TExportChoice<TGIFDitherKind>, 7> kDitherChoices{{
 
 namespace {
 
+// As many colours as a GIF frame holds.
+constexpr int kMostColours = 256;
 // The octree's palette: as many colours as a GIF frame holds.
 constexpr int kOctreeBits = 8;
 constexpr int kPercentDone = 100;
@@ -87,25 +92,60 @@ class TScratchFile {
 
 }  // namespace
 
-std::string ExportNameOf(const std::string& file) {
+std::string ExportNameOf(const std::string& file, const std::string& folder) {
   const std::string name = ExtractFileName(file);
   const auto dot = name.find_last_of('.');
-  return (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "." + txt::SExportExtension;
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = std::string(".") + txt::SExportExtension;
+  const auto taken = [&](const std::string& candidate) {
+    std::error_code ignored;
+    return SameText(candidate, name) ||
+           std::filesystem::exists(std::filesystem::path(IncludeTrailingPathDelimiter(folder) + candidate),
+                                   ignored);
+  };
+  std::string candidate = stem + extension;
+  for (int n = 1; taken(candidate); ++n)
+    candidate = stem + txt::SExportNumberSeparator + std::to_string(n) + extension;
+  return candidate;
 }
 
 namespace {
+
+// A picture's frame through the fitted palette: its 8-bit picture taken over
+// exactly by the GIF.
+void AddFitted(TGIFImage& gif, const TGraphic& picture, int dither) {
+  const TPictureBitmap source(const_cast<TGraphic&>(picture));
+  std::unique_ptr<TBitmap> reduced;
+  if (dither == kFittedDiffusion || dither == dkClosest) {
+    reduced =
+        ReduceToFittedPalette(source.Bitmap(), kMostColours,
+                              dither == dkClosest ? TPaletteDither::pdNearest : TPaletteDither::pdDiffuse);
+  } else {
+    reduced = ReduceToFittedPalette(source.Bitmap(), kMostColours, static_cast<TGIFDitherKind>(dither));
+  }
+  gif.AddFrame(*reduced);
+}
 
 // The GIF of picture, converted as settings ask, in the file path.
 void WriteGif(const TGraphic& picture, const TExportSettings& settings, const std::string& path,
               TCopyPrompter& prompter) {
   TConversionProgress progress(prompter);
   TGIFImage gif;
-  gif.ReductionMethod = settings.Method;
-  gif.DitherKind = settings.Dither;
+  const bool fitted =
+      settings.Method == kFittedReduction && dynamic_cast<const TGIFImage*>(&picture) == nullptr;
+  if (!fitted) {
+    gif.ReductionMethod = static_cast<TGIFReductionMethod>(std::max(settings.Method, 0));
+    gif.DitherKind =
+        settings.Dither == kFittedDiffusion ? dkFloydSteinberg : static_cast<TGIFDitherKind>(settings.Dither);
+  }
   gif.ReductionBitCount = kOctreeBits;
   gif.OnProgress = [&progress](TObject*, TProgressStage, std::uint8_t percent, bool, const TRect&,
                                const std::string&) { progress.Report(percent); };
-  gif.Assign(&picture);
+  if (fitted) {
+    AddFitted(gif, picture, settings.Dither);
+  } else {
+    gif.Assign(&picture);
+  }
   gif.SaveToFile(path);
 }
 

@@ -38,6 +38,33 @@ void TImage::SetZoomFactor(double factor) {
   PictureChanged();
 }
 
+void TImage::SetQuarterTurns(int turns) {
+  turns = ((turns % 4) + 4) % 4;
+  if (turns_ == turns) return;
+  turns_ = turns;
+  PictureChanged();
+}
+
+QSize TImage::Turned(QSize size) const {
+  return turns_ % 2 == 0 ? size : size.transposed();
+}
+
+QTransform TImage::Turn() const {
+  const QSize size = ScaledSize();
+  const qreal w = size.width();
+  const qreal h = size.height();
+  switch (turns_) {
+    case 1:
+      return {0, 1, -1, 0, h, 0};
+    case 2:
+      return {-1, 0, 0, -1, w, h};
+    case 3:
+      return {0, -1, 1, 0, 0, w};
+    default:
+      return {};
+  }
+}
+
 QSize TImage::ScaledSize() const {
   TZoom zoom;
   zoom.SetFactor(zoom_);
@@ -58,9 +85,12 @@ const TBitmap& TImage::BackBuffer() {
 bool TImage::TransparentFor(const TGraphic& graphic) const {
   // A bitmap drawn transparently leaves out every pixel of its bottom-left
   // colour: a one-colour bitmap would vanish, a screenshot lose its greys. A
-  // viewer shows the picture it opened, so bitmaps are drawn opaque. A GIF
-  // keeps its own transparency; a JPEG is opaque anyway.
-  return transparent_ && typeid(graphic) != typeid(TBitmap);
+  // viewer shows the picture it opened, so a bitmap is drawn transparently
+  // only where its file says which pixels are (PNG, WebP or TIFF alpha: an
+  // explicit mask). A GIF keeps its own transparency; a JPEG is opaque anyway.
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic))
+    return transparent_ && bitmap->TransparencyMask() != nullptr;
+  return transparent_;
 }
 
 void TImage::PictureChanged() {
@@ -72,7 +102,7 @@ void TImage::PictureChanged() {
   // The smooth copy belongs to the picture and the factor it was made for: a
   // new picture of the same size must not show the one before.
   smooth_ = QImage();
-  if (picture_.Width() > 0 && picture_.Height() > 0) resize(ScaledSize());
+  if (picture_.Width() > 0 && picture_.Height() > 0) resize(Turned(ScaledSize()));
   drawFailed_ = false;
   Invalidate();
 }
@@ -83,9 +113,9 @@ void TImage::Invalidate() {
 }
 
 QRect TImage::WantedArea() const {
-  const QRect whole = rect();
+  const QRect whole = Whole();
   if (!Zoomed() && static_cast<std::int64_t>(width()) * height() <= kWholeBufferPixels) return whole;
-  const QRect seen = visibleRegion().boundingRect();
+  const QRect seen = Turn().inverted().mapRect(visibleRegion().boundingRect()).intersected(whole);
   if (seen.isEmpty()) return {};
   if (Zoomed()) return seen;
   return seen.adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin).intersected(whole);
@@ -99,7 +129,7 @@ void TImage::EnsureBackBuffer(const QRect& wanted) {
     // No room for the buffer: show the background, and try again only when
     // something changes, not at every paint.
     view_ = QImage();
-    area_ = rect();
+    area_ = Whole();
     if (OnPaintFailure) OnPaintFailure(std::current_exception());
   }
 }
@@ -130,19 +160,21 @@ void TImage::RenderBackBuffer(const QRect& area) {
 }
 
 void TImage::DrawPicture(TGraphic& graphic, const QRect& area) {
-  if (!area.contains(rect())) StartAnimationWhole(graphic);
+  if (!area.contains(Whole())) StartAnimationWhole(graphic);
   if (zoom_ < 1.0 && DrawSmoothly(graphic, area)) return;
   const QSize size = ScaledSize();
   graphic.Draw(canvas_, Bounds(-area.x(), -area.y(), size.width(), size.height()));
 }
 
 bool TImage::DrawSmoothly(TGraphic& graphic, const QRect& area) {
-  // Photographs only: a GIF's pixels are meant to be seen as pixels.
+  // Photographs only: a GIF's pixels are meant to be seen as pixels, and a
+  // picture with a mask keeps its edges where the mask has them.
   const TBitmap* still = nullptr;
   if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&graphic))
     still = &jpeg->Bitmap();
-  else if (typeid(graphic) == typeid(TBitmap))
-    still = static_cast<const TBitmap*>(&graphic);
+  else if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
+           bitmap != nullptr && !(bitmap->Transparent() && bitmap->TransparencyMask() != nullptr))
+    still = bitmap;
   if (still == nullptr || still->Empty()) return false;
   const QSize size = ScaledSize();
   if (smooth_.size() != size) smooth_ = SmoothlyScaled(*still, size);
@@ -167,12 +199,18 @@ void TImage::paintEvent(QPaintEvent* event) {
   EnsureBackBuffer(WantedArea());
   QPainter painter(this);
   const QRect exposed = event->rect();
-  if (view_.isNull() || !area_.contains(exposed))
+  const QTransform turn = Turn();
+  if (view_.isNull() || !turn.mapRect(area_).contains(exposed))
     painter.fillRect(exposed, QColor(GetRValue(background_), GetGValue(background_), GetBValue(background_)));
-  if (!view_.isNull()) {
+  if (view_.isNull()) return;
+  if (turns_ == 0) {
     const QRect shown = exposed.intersected(area_);
     painter.drawImage(shown, view_, shown.translated(-area_.topLeft()));
+    return;
   }
+  painter.setClipRect(exposed);
+  painter.setTransform(turn);
+  painter.drawImage(area_.topLeft(), view_);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,7 @@
 // TImage: the picture control. It holds a TPicture, sizes itself to the
 // picture whenever that changes (when width and height are above zero), hands
-// its transparent setting to every picture it shows except bitmaps, which are
-// always drawn opaque (see TransparentFor), and paints through the
+// its transparent setting to every picture it shows except bitmaps without an
+// explicit mask, which are drawn opaque (see TransparentFor), and paints through the
 // picture's own Draw: onto a canvas of kind Window over a 32-bit back buffer
 // that is first filled with the background (the colour of the scroll box behind
 // it), so a transparent picture lets that colour show through. The buffer is
@@ -21,12 +21,17 @@
 // its screen bitmap per repaint), and a still photograph made smaller is
 // scaled smoothly once per factor and then only copied.
 //
+// Turned (a quarter, half or three quarters clockwise), the control has the
+// turned size; the buffer is drawn unturned, as always, and the paint turns
+// it onto the screen. The picture itself never changes.
+//
 // Clicks on the picture are taken here and do nothing; they do not reach the
 // scroll box behind it. A double-click is reported as DoubleClicked.
 #pragma once
 
 #include <QImage>
 #include <QRect>
+#include <QTransform>
 #include <QWidget>
 #include <cstdint>
 #include <exception>
@@ -50,7 +55,8 @@ class TImage : public QWidget {
 
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
-  // The setting graphic is drawn with: the control's, but never for a bitmap.
+  // The setting graphic is drawn with: the control's, but for a bitmap only
+  // when it has an explicit mask.
   bool TransparentFor(const TGraphic& graphic) const;
 
   TColor BackgroundColor() const { return background_; }
@@ -59,8 +65,12 @@ class TImage : public QWidget {
   // The zoom factor the picture is shown at (1: actual size).
   double ZoomFactor() const { return zoom_; }
   void SetZoomFactor(double factor);
-  // The picture's size at actual size and at the zoom factor.
-  QSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
+  // Quarter turns clockwise the picture is shown with (0 to 3).
+  int QuarterTurns() const { return turns_; }
+  void SetQuarterTurns(int turns);
+  // The picture's size at actual size as shown (turned), and unturned at the
+  // zoom factor (the size it is drawn at into the buffer).
+  QSize PictureSize() const { return Turned({picture_.Width(), picture_.Height()}); }
   QSize ScaledSize() const;
 
   // Controls up to this many pixels keep a buffer of their whole size.
@@ -98,8 +108,12 @@ class TImage : public QWidget {
   // An animation whose painter would start on a part of the picture only is
   // first drawn whole over the background, which its painter then keeps.
   void StartAnimationWhole(TGraphic& graphic);
-  // The part of the control the buffer must hold now.
+  // The part of the (unturned) picture the buffer must hold now.
   QRect WantedArea() const;
+  QSize Turned(QSize size) const;
+  // From the unturned picture at the zoom factor to the control.
+  QTransform Turn() const;
+  QRect Whole() const { return {QPoint(0, 0), ScaledSize()}; }
   void EnsureBackBuffer(const QRect& wanted);
   void RenderBackBuffer(const QRect& area);
 
@@ -109,9 +123,10 @@ class TImage : public QWidget {
   // canvas object it was started on.
   TCanvas canvas_;
   QImage view_;
-  QRect area_;  // the part of the control the buffer holds
+  QRect area_;  // the part of the unturned picture the buffer holds
   TColor background_ = clWhite;
   double zoom_ = 1.0;
+  int turns_ = 0;
   QImage smooth_;  // the smoothly scaled still, while zoomed out
   bool transparent_ = true;
   bool stale_ = true;

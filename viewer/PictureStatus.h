@@ -1,8 +1,8 @@
 // What the status bar says about the picture on show, and whether the pause
 // button applies to it. A bitmap and any other still picture are described
-// here; a picture class with a status of its own (an animation: its frame count
-// and version) registers a describer for its class, which then takes over
-// panels 1 and 2 and the pause button for pictures of that class.
+// here (PNG, WebP, TIFF, icons and SVG by their own names); a picture class with a status of its own (an
+// animation: its frame count and version) registers a describer for its class, which then takes over panels 1
+// and 2 and the pause button for pictures of that class.
 #pragma once
 
 #include <functional>

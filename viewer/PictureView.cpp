@@ -22,13 +22,13 @@ void TPictureView::ZoomIn() {
 }
 
 void TPictureView::ZoomOut() {
-  zoom_.ZoomOut();
+  zoom_.ZoomOut(WholeFactor());
   Apply(ViewCentre());
 }
 
 void TPictureView::WheelZoom(int steps, QPoint at) {
   for (; steps > 0; --steps) zoom_.ZoomIn();
-  for (; steps < 0; ++steps) zoom_.ZoomOut();
+  for (; steps < 0; ++steps) zoom_.ZoomOut(WholeFactor());
   Apply(at);
 }
 
@@ -39,6 +39,12 @@ void TPictureView::Fit() {
 
 void TPictureView::ActualSize() {
   zoom_.ActualSize();
+  Apply(ViewCentre());
+}
+
+void TPictureView::Turn(int quarters) {
+  image_.SetQuarterTurns(image_.QuarterTurns() + quarters);
+  zoom_.Refit(image_.PictureSize(), FitArea());
   Apply(ViewCentre());
 }
 
@@ -54,6 +60,7 @@ void TPictureView::SetCentred(bool centred) {
 }
 
 void TPictureView::PictureLoaded() {
+  image_.SetQuarterTurns(0);
   if (!zoom_.Fitting()) zoom_.ActualSize();
   zoom_.Refit(image_.PictureSize(), FitArea());
   Apply(QPoint(0, 0));
@@ -73,6 +80,10 @@ void TPictureView::ViewResized() {
 
 QPoint TPictureView::ViewCentre() const {
   return box_.viewport()->rect().center();
+}
+
+double TPictureView::WholeFactor() const {
+  return TZoom::FitFactor(image_.PictureSize(), FitArea());
 }
 
 QSize TPictureView::FitArea() const {
@@ -97,7 +108,9 @@ void TPictureView::Apply(QPoint anchor) {
 }
 
 void TPictureView::Place() {
-  if (!centred_) {
+  // A fitted picture sits in the middle of the view, as in every viewer; one
+  // at a factor of its own stays where the window always had it.
+  if (!centred_ && !zoom_.Fitting()) {
     image_.move(kImagePosition);
     return;
   }

@@ -160,14 +160,14 @@ bool TQtServices::ExecuteExportDialog(TExportSettings& dialog) {
   QComboBox* dither = AddChoices(box, txt::SExportDitherLabel, kDitherChoices, dialog.Dither);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   dialog.FileName = ToPath(QDir::cleanPath(box.selectedFiles().front()));
-  dialog.Method = static_cast<TGIFReductionMethod>(method->currentData().toInt());
-  dialog.Dither = static_cast<TGIFDitherKind>(dither->currentData().toInt());
+  dialog.Method = method->currentData().toInt();
+  dialog.Dither = dither->currentData().toInt();
   return true;
 }
 
-void TQtServices::ExportGif(const TGraphic& picture, const TExportSettings& settings) {
+TCopyResult TQtServices::ExportGif(const TGraphic& picture, const TExportSettings& settings) {
   TQtCopyPrompter prompter(owner_, txt::SExportTitle, txt::SExportProgress);
-  ExportAsGif(picture, settings, prompter);
+  return ExportAsGif(picture, settings, prompter);
 }
 
 bool TQtServices::ExecuteOpenDialog(TFileDialog& dialog) {

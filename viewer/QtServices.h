@@ -22,7 +22,7 @@ class TQtServices : public TViewerServices {
   void OpenUrl(const std::string& url) override;
   void ShowError(const std::string& text) override;
   bool ExecuteExportDialog(TExportSettings& dialog) override;
-  void ExportGif(const TGraphic& picture, const TExportSettings& settings) override;
+  TCopyResult ExportGif(const TGraphic& picture, const TExportSettings& settings) override;
   void ShowPictureInfo(const TPictureFacts& facts) override;
   void ShowHelp(const std::string& text) override;
   // In the user's settings of this program (QSettings).

@@ -9,6 +9,11 @@ namespace pixolo::txt {
 inline constexpr const char* SCaption = "Pixolo 1.1";
 inline constexpr const char* SApplicationTitle = SCaption;
 
+// Started where there is no screen to show the window on (standard error).
+inline constexpr const char* SNoDisplay =
+    "Pixolo braucht eine grafische Oberfläche, aber es ist keine da (weder DISPLAY noch "
+    "WAYLAND_DISPLAY ist gesetzt). Starten Sie Pixolo in einer Desktop-Sitzung.";
+
 // The mask the folder list starts with, and the type patterns of the toggles.
 // A toggle stands for every extension its files are found under: JPEG files
 // are also named .jpeg, .jpe and .jfif, bitmaps also .dib.
@@ -16,6 +21,8 @@ inline constexpr const char* SStartMask = "*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp
 inline constexpr const char* SGifPattern = "*.GIF";
 inline constexpr const char* SJpgPattern = "*.JPG;*.JPEG;*.JPE;*.JFIF";
 inline constexpr const char* SBmpPattern = "*.BMP;*.DIB";
+// The fourth toggle: every other picture the toolkit reads.
+inline constexpr const char* SOtherPattern = "*.PNG;*.ICO;*.SVG;*.WEBP;*.TIF;*.TIFF";
 inline constexpr const char* SMaskSeparator = ";";
 inline constexpr const char* SAllTypesMask = "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB";
 
@@ -39,6 +46,7 @@ inline constexpr const char* SResumeHint = "Weiter";
 inline constexpr const char* SGifCheckHint = "GIFs anzeigen";
 inline constexpr const char* SJpgCheckHint = "JPGs anzeigen";
 inline constexpr const char* SBmpCheckHint = "BMPs anzeigen";
+inline constexpr const char* SOtherCheckHint = "Weitere Bilder anzeigen";
 inline constexpr const char* SHomePageHint = "Onlineverbindung zu Zinnowa aufbauen";
 
 // What the window's commands do, as their tool tips and the help box name
@@ -49,11 +57,14 @@ inline constexpr const char* SFitHint = "An Fenster anpassen";
 inline constexpr const char* SActualSizeHint = "Originalgröße";
 inline constexpr const char* SFullScreenHint = "Vollbild ein/aus";
 inline constexpr const char* SLeaveFullScreenHint = "Vollbild verlassen";
+inline constexpr const char* SSlideShowHint = "Diashow ein/aus";
 inline constexpr const char* SNextFrameHint = "Nächstes Bild der angehaltenen Animation";
 inline constexpr const char* SPrevFrameHint = "Voriges Bild der angehaltenen Animation";
 inline constexpr const char* SSlowerHint = "Animation halb so schnell";
 inline constexpr const char* SFasterHint = "Animation doppelt so schnell";
 inline constexpr const char* SNormalSpeedHint = "Animation im eigenen Tempo";
+inline constexpr const char* STurnRightHint = "Im Uhrzeigersinn drehen";
+inline constexpr const char* STurnLeftHint = "Gegen den Uhrzeigersinn drehen";
 inline constexpr const char* SInfoHint = "Bildinformationen";
 inline constexpr const char* SExportHint = "Als GIF exportieren...";
 inline constexpr const char* SHelpHint = "Hilfe";
@@ -95,6 +106,12 @@ inline constexpr const char* SHeightPrefix = "Höhe: ";
 inline constexpr const char* SSingleFrame = "Einzelbild";
 inline constexpr const char* SBitmapKind = "Windows-Bitmap";
 inline constexpr const char* SJpegKind = "JPEG";
+// The other pictures the toolkit reads, each by its own name.
+inline constexpr const char* SPngKind = "PNG";
+inline constexpr const char* SWebPKind = "WebP";
+inline constexpr const char* STiffKind = "TIFF";
+inline constexpr const char* SIconKind = "Symbol";
+inline constexpr const char* SSvgKind = "SVG";
 // A GIF: its frame count (more than one) and the version its content needs.
 inline constexpr const char* SFramesSuffix = " Frames";
 inline constexpr const char* SVersion87a = "Version 87a";
@@ -108,7 +125,11 @@ inline constexpr const char* SZoomPrefix = "Zoom ";
 inline constexpr const char* SFramePrefix = "Bild ";
 inline constexpr const char* SFrameOf = "/";
 inline constexpr const char* SSpeedPrefix = "Tempo ";
+// The view turned ("Gedreht 90°"): only the view, never the file.
+inline constexpr const char* STurnPrefix = "Gedreht ";
+inline constexpr const char* SDegreesSuffix = "°";
 inline constexpr const char* SPercentSuffix = " %";
+inline constexpr const char* SDecimalComma = ",";
 inline constexpr const char* SViewSeparator = "   ";
 
 // The picture facts (Strg+I): the dialog's title, its rows and the columns
@@ -155,9 +176,14 @@ inline constexpr const char* SDisposalPrevious = "vorheriges Bild";
 inline constexpr const char* SExportTitle = "Als GIF exportieren";
 inline constexpr const char* SExportFilter = "GIF-Bilder (*.gif)|*.gif";
 inline constexpr const char* SExportExtension = "gif";
+// Between the name and the number of a proposed name that is free ("bild-1.gif").
+inline constexpr const char* SExportNumberSeparator = "-";
+// The status bar once the export is written; %s is the path.
+inline constexpr const char* SExportDone = "Als GIF gespeichert: %s";
 inline constexpr const char* SExportMethodLabel = "Farbreduktion:";
 inline constexpr const char* SExportDitherLabel = "Fehlerverteilung:";
 inline constexpr const char* SExportProgress = "Umwandlung in ein GIF läuft...";
+inline constexpr const char* SMethodFitted = "Angepasste Palette (beste Qualität)";
 inline constexpr const char* SMethodOctree = "Optimierte Palette (256 Farben)";
 inline constexpr const char* SMethodOctreeSystem = "Optimierte Palette mit den 20 Systemfarben";
 inline constexpr const char* SMethodWebCube = "Websichere Farben (216)";
@@ -166,6 +192,7 @@ inline constexpr const char* SMethodSystem20 = "20 Systemfarben";
 inline constexpr const char* SMethodGreys256 = "256 Graustufen";
 inline constexpr const char* SMethodFourGreys = "4 Graustufen";
 inline constexpr const char* SMethodBlackWhite = "Schwarz und Weiß";
+inline constexpr const char* SDitherFitted = "Nur in Verläufen";
 inline constexpr const char* SDitherClosest = "Keine (nächste Farbe)";
 inline constexpr const char* SDitherFloydSteinberg = "Floyd-Steinberg";
 inline constexpr const char* SDitherStucki = "Stucki";
@@ -210,6 +237,9 @@ inline constexpr const char* SReasonOther = "Systemfehler %d.";
 }  // namespace pixolo::txt
 
 namespace pixolo::settings {
+
+// How long the slideshow shows a picture (an animation: at least one pass).
+inline constexpr int SlideShowMs = 5000;
 
 // The home page the logo opens (the web link's Url).
 inline constexpr const char* Url = "https://www.example.org/";

@@ -61,8 +61,8 @@ class TViewerServices {
   // when the user confirmed.
   virtual bool ExecuteExportDialog(TExportSettings& dialog) = 0;
   // Exports picture as settings say (ExportAsGif), with the copy's questions,
-  // progress and failure messages.
-  virtual void ExportGif(const TGraphic& picture, const TExportSettings& settings) = 0;
+  // progress and failure messages; answers how it ended.
+  virtual TCopyResult ExportGif(const TGraphic& picture, const TExportSettings& settings) = 0;
 
   // "Bildinformationen": the facts of the picture on show, until closed.
   virtual void ShowPictureInfo(const TPictureFacts& facts) = 0;

@@ -16,11 +16,13 @@ constexpr std::array kSteps{1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 /
                             8.0,      12.0,     16.0,    24.0,    32.0};
 // Factors this close count as equal (a fitted factor next to a step).
 constexpr double kTolerance = 1e-9;
+// Above zero: a picture of 65535 pixels fits a view of one.
+constexpr double kTiniest = 1e-6;
 
 }  // namespace
 
 void TZoom::SetFactor(double factor) {
-  factor_ = std::clamp(factor, kSmallest, kLargest);
+  factor_ = std::clamp(factor, kTiniest, kLargest);
   fitting_ = false;
 }
 
@@ -30,10 +32,14 @@ void TZoom::ZoomIn() {
   SetFactor(next != kSteps.end() ? *next : kLargest);
 }
 
-void TZoom::ZoomOut() {
+void TZoom::ZoomOut(double whole) {
   const auto next =
       std::find_if(kSteps.rbegin(), kSteps.rend(), [&](double step) { return step < factor_ - kTolerance; });
-  SetFactor(next != kSteps.rend() ? *next : kSmallest);
+  if (next != kSteps.rend()) {
+    SetFactor(*next);
+  } else {
+    SetFactor(std::min(factor_, std::min(whole, kSmallest)));
+  }
 }
 
 void TZoom::Fit(QSize picture, QSize area) {
@@ -49,7 +55,7 @@ double TZoom::FitFactor(QSize picture, QSize area) {
   if (picture.width() <= 0 || picture.height() <= 0 || area.width() <= 0 || area.height() <= 0) return 1.0;
   const double factor = std::min(static_cast<double>(area.width()) / picture.width(),
                                  static_cast<double>(area.height()) / picture.height());
-  return std::clamp(factor, kSmallest, 1.0);
+  return std::clamp(factor, kTiniest, 1.0);
 }
 
 QSize TZoom::Scaled(QSize picture) const {
@@ -62,8 +68,11 @@ QSize TZoom::Scaled(QSize picture) const {
 }
 
 std::string TZoom::Text() const {
-  const long percent = std::max(1L, std::lround(factor_ * 100));
-  return txt::SZoomPrefix + std::to_string(percent) + txt::SPercentSuffix;
+  const long percent = std::lround(factor_ * 100);
+  if (percent >= 1) return txt::SZoomPrefix + std::to_string(percent) + txt::SPercentSuffix;
+  const long tenths = std::max(1L, std::lround(factor_ * 1000));
+  return txt::SZoomPrefix + std::string("0") + txt::SDecimalComma + std::to_string(tenths) +
+         txt::SPercentSuffix;
 }
 
 }  // namespace pixolo

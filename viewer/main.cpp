@@ -5,15 +5,22 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gif/model/GIFUnit.h"
+#include "viewer/DisplayCheck.h"
 #include "viewer/QtServices.h"
 #include "viewer/QtThreadBinding.h"
+#include "viewer/Texts.h"
 #include "viewer/uGifForm.h"
 
 int main(int argc, char* argv[]) {
+  if (!pixolo::HasDisplay()) {
+    std::fprintf(stderr, "%s\n", pixolo::txt::SNoDisplay);
+    return 1;
+  }
   // GIF pictures are registered with the picture container before the window exists.
   const pixolo::TGIFUnit gifUnit;
   QApplication application(argc, argv);

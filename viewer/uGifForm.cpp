@@ -61,6 +61,7 @@ enum TGlyph : int {
   glGifSheet = 9,
   glJpgSheet = 10,
   glBmpSheet = 11,
+  glOtherSheets = 12,
 };
 
 QString FileNameText(const std::string& name) {
@@ -195,9 +196,10 @@ void TGifForm::CreateToolBar() {
   GifCheck = AddButton(386, glGifSheet, txt::SGifCheckHint);
   JPGCheck = AddButton(409, glJpgSheet, txt::SJpgCheckHint);
   BMPCheck = AddButton(432, glBmpSheet, txt::SBmpCheckHint);
-  for (QToolButton* check : {GifCheck, JPGCheck, BMPCheck}) {
+  OtherCheck = AddButton(455, glOtherSheets, txt::SOtherCheckHint);
+  for (QToolButton* check : {GifCheck, JPGCheck, BMPCheck, OtherCheck}) {
     check->setCheckable(true);
-    check->setChecked(true);
+    check->setChecked(check != OtherCheck);
     connect(check, &QToolButton::clicked, this, [this, check] { GifCheckClick(check); });
   }
   connect(FileCombo, &QComboBox::activated, this, [this](int index) {
@@ -303,6 +305,7 @@ void TGifForm::CreateViewCommands() {
   AddCommand(txt::SActualSizeHint, {QKeySequence(Qt::CTRL | Qt::Key_1), Qt::Key_1},
              &TGifForm::ActualSizeClick);
   AddCommand(txt::SFullScreenHint, {Qt::Key_F11}, &TGifForm::FullScreenClick);
+  AddCommand(txt::SSlideShowHint, {Qt::Key_F5}, &TGifForm::SlideShowClick);
   leaveFullScreenAction_ =
       AddCommand(txt::SLeaveFullScreenHint, {Qt::Key_Escape}, &TGifForm::LeaveFullScreenClick);
   nextFrameAction_ = AddCommand(txt::SNextFrameHint, {Qt::Key_Period}, &TGifForm::NextFrameClick);
@@ -310,6 +313,10 @@ void TGifForm::CreateViewCommands() {
   slowerAction_ = AddCommand(txt::SSlowerHint, {Qt::Key_BracketLeft}, &TGifForm::SlowerClick);
   fasterAction_ = AddCommand(txt::SFasterHint, {Qt::Key_BracketRight}, &TGifForm::FasterClick);
   normalSpeedAction_ = AddCommand(txt::SNormalSpeedHint, {Qt::Key_Equal}, &TGifForm::NormalSpeedClick);
+  turnRightAction_ =
+      AddCommand(txt::STurnRightHint, {QKeySequence(Qt::CTRL | Qt::Key_R)}, &TGifForm::TurnRightClick);
+  turnLeftAction_ = AddCommand(txt::STurnLeftHint, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+                               &TGifForm::TurnLeftClick);
   infoAction_ = AddCommand(txt::SInfoHint, {QKeySequence(Qt::CTRL | Qt::Key_I)}, &TGifForm::InfoClick);
   exportAction_ = AddCommand(txt::SExportHint, {QKeySequence(Qt::CTRL | Qt::Key_E)}, &TGifForm::ExportClick);
   AddCommand(txt::SHelpHint, {Qt::Key_F1}, &TGifForm::HelpClick);
@@ -325,6 +332,8 @@ void TGifForm::ApplyActionStates() {
   prevFrameAction_->setEnabled(actions_.Step);
   for (QAction* speed : {slowerAction_, fasterAction_, normalSpeedAction_}) speed->setEnabled(actions_.Speed);
   infoAction_->setEnabled(actions_.Info);
+  turnRightAction_->setEnabled(actions_.Info);
+  turnLeftAction_->setEnabled(actions_.Info);
   exportAction_->setEnabled(actions_.Info);
   leaveFullScreenAction_->setEnabled(actions_.LeaveFullScreen);
 }
@@ -365,7 +374,13 @@ void TGifForm::ShowFolderOf() {
   OpenDlg.InitialDir = ExtractFilePath(browser_.CurrentFile());
   browser_.ShowFolderOfCurrentFile();
   SyncCombo();
-  FileComboClick(this);
+  // The file the user chose is shown even when its type is not listed; only
+  // a file that cannot be opened is an error, and it is told why.
+  if (browser_.ItemIndex() < 0) {
+    ShowFile(browser_.CurrentFile(), -1);
+  } else {
+    FileComboClick(this);
+  }
 }
 
 void TGifForm::OpenBtnClick(QObject*) {
@@ -398,7 +413,8 @@ void TGifForm::NextBtnClick(QObject*) {
 }
 
 void TGifForm::GifCheckClick(QObject*) {
-  browser_.ApplyTypeFilter(GifCheck->isChecked(), JPGCheck->isChecked(), BMPCheck->isChecked());
+  browser_.ApplyTypeFilter(GifCheck->isChecked(), JPGCheck->isChecked(), BMPCheck->isChecked(),
+                           OtherCheck->isChecked());
   SyncCombo();
   actions_.SetPosition(browser_.ItemIndex(), browser_.Count());
   ApplyActionStates();
@@ -406,16 +422,18 @@ void TGifForm::GifCheckClick(QObject*) {
 }
 
 void TGifForm::FileComboClick(QObject*) {
-  Guarded([this] {
-    if (browser_.Count() == 0) return;
-    const int index = browser_.ItemIndex();
+  if (browser_.Count() == 0) return;
+  ShowFile(browser_.SelectedPath(), browser_.ItemIndex());
+}
+
+void TGifForm::ShowFile(const std::string& path, int index) {
+  Guarded([this, &path, index] {
     actions_.Save = false;
     ApplyActionStates();
     // The completion below runs whether the load succeeds or fails; a failed
     // load keeps the picture on show and is reported afterwards.
     std::exception_ptr failure;
     try {
-      const std::string path = browser_.SelectedPath();
       theImage->Picture().LoadFromFile(path);
       ShowUpright(theImage->Picture());
       shownFile_ = path;

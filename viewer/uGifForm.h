@@ -25,6 +25,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -35,10 +36,12 @@
 #include "viewer/AnimationControl.h"
 #include "viewer/FolderBrowser.h"
 #include "viewer/ImageList.h"
+#include "viewer/Texts.h"
 #include "viewer/ViewerServices.h"
 #include "viewer/Zoom.h"
 
 class QAction;
+class QTimer;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -81,6 +84,8 @@ class TGifForm : public QMainWindow {
   QToolButton* GifCheck = nullptr;
   QToolButton* JPGCheck = nullptr;
   QToolButton* BMPCheck = nullptr;
+  // Starts up: the other pictures the toolkit reads (PNG, ICO, SVG, WebP, TIFF).
+  QToolButton* OtherCheck = nullptr;
   QStatusBar* StatusBar = nullptr;
   std::array<QLabel*, 5> Panels{};
   // Right of the five panels, while there is something to tell: the zoom
@@ -131,12 +136,24 @@ class TGifForm : public QMainWindow {
   void FullScreenClick(QObject* sender);
   void LeaveFullScreenClick(QObject* sender);
   bool InFullScreen() const { return fullScreen_; }
+  // F5: the slideshow in full screen, from the picture on show to the last
+  // of the list, each shown SlideMs (an animation at least one pass); F5
+  // or Esc ends it, and so does the last picture (which stays on show).
+  void SlideShowClick(QObject* sender);
+  bool InSlideShow() const { return slideShow_; }
+  int SlideMs = settings::SlideShowMs;
   // While held: the next and the previous frame.
   void NextFrameClick(QObject* sender);
   void PrevFrameClick(QObject* sender);
   void SlowerClick(QObject* sender);
   void FasterClick(QObject* sender);
   void NormalSpeedClick(QObject* sender);
+  // Strg+R, Strg+Umschalt+R: the view a quarter clockwise and back; the
+  // next picture is shown unturned.
+  void TurnRightClick(QObject* sender);
+  void TurnLeftClick(QObject* sender);
+  // The quarter turns clockwise the picture is shown with.
+  int QuarterTurns() const;
   void InfoClick(QObject* sender);
   // Strg+E: the picture on show as a GIF file (the dialog proposes its name).
   void ExportClick(QObject* sender);
@@ -168,6 +185,8 @@ class TGifForm : public QMainWindow {
   void ShowViewStatus();
   void WidenForStatus();
   void StepFrame(int delta);
+  void SlideShowTick();
+  void EndSlideShow();
   void ChangeSpeed(int percent);
   QToolButton* AddButton(int x, int glyph, const char* hint);
   QFrame* AddSeparator(int x);
@@ -175,6 +194,9 @@ class TGifForm : public QMainWindow {
   void ApplyActionStates();
   // Mirrors the browser's names and selection into the drop-down list.
   void SyncCombo();
+  // Loads path into the picture control and sets buttons and panels from
+  // what it then holds, index being the position in the list (-1: none).
+  void ShowFile(const std::string& path, int index);
   void CompleteLoad(int index);
   void ShowStatus(const TPictureStatus& status);
   void SetPanelText(std::size_t index, const std::string& text);
@@ -200,6 +222,8 @@ class TGifForm : public QMainWindow {
   QAction* fasterAction_ = nullptr;
   QAction* normalSpeedAction_ = nullptr;
   QAction* infoAction_ = nullptr;
+  QAction* turnRightAction_ = nullptr;
+  QAction* turnLeftAction_ = nullptr;
   QAction* exportAction_ = nullptr;
   std::vector<QAction*> commands_;
   TPictureView* view_ = nullptr;
@@ -210,6 +234,10 @@ class TGifForm : public QMainWindow {
   QByteArray geometryBeforeFullScreen_;
   TColor colorBeforeFullScreen_ = clWhite;
   TZoom zoomBeforeFullScreen_;
+  // The slideshow, and how long the picture on show has been shown in it.
+  bool slideShow_ = false;
+  QTimer* slideTimer_ = nullptr;
+  QElapsedTimer slideClock_;
 };
 
 }  // namespace pixolo

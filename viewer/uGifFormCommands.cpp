@@ -7,9 +7,11 @@
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 
+#include "toolkit/Exceptions.h"
 #include "viewer/FileNames.h"
 #include "viewer/GifExport.h"
 #include "viewer/Image.h"
@@ -22,6 +24,15 @@
 #include "viewer/uGifForm.h"
 
 namespace pixolo {
+
+namespace {
+
+// How long the status bar says that an export was written.
+constexpr int kExportMessageMs = 8000;
+// How often the slideshow looks whether the picture on show has had its time.
+constexpr int kSlideTickMs = 50;
+
+}  // namespace
 
 // --- the view ------------------------------------------------------------------------
 
@@ -43,6 +54,18 @@ void TGifForm::FitClick(QObject*) {
 
 void TGifForm::ActualSizeClick(QObject*) {
   view_->ActualSize();
+}
+
+void TGifForm::TurnRightClick(QObject*) {
+  Guarded([this] { view_->Turn(+1); });
+}
+
+void TGifForm::TurnLeftClick(QObject*) {
+  Guarded([this] { view_->Turn(-1); });
+}
+
+int TGifForm::QuarterTurns() const {
+  return theImage->QuarterTurns();
 }
 
 void TGifForm::FullScreenClick(QObject*) {
@@ -69,8 +92,47 @@ void TGifForm::FullScreenClick(QObject*) {
   });
 }
 
+// --- the slideshow ---------------------------------------------------------------------
+
+void TGifForm::SlideShowClick(QObject*) {
+  Guarded([this] {
+    if (slideShow_) {
+      LeaveFullScreenClick(this);
+      return;
+    }
+    if (theImage->Picture().Graphic() == nullptr) return;
+    if (!fullScreen_) FullScreenClick(this);
+    slideShow_ = true;
+    slideClock_.start();
+    if (slideTimer_ == nullptr) {
+      slideTimer_ = new QTimer(this);
+      connect(slideTimer_, &QTimer::timeout, this, [this] { SlideShowTick(); });
+    }
+    slideTimer_->start(std::min(kSlideTickMs, std::max(1, SlideMs)));
+  });
+}
+
+void TGifForm::SlideShowTick() {
+  Guarded([this] {
+    if (slideClock_.elapsed() < SlideMs || !animation_.PlayedAPass()) return;
+    // The end of the list ends the show, as browsing stops there.
+    if (!actions_.Next) {
+      EndSlideShow();
+      return;
+    }
+    NextBtnClick(this);
+    slideClock_.start();
+  });
+}
+
+void TGifForm::EndSlideShow() {
+  slideShow_ = false;
+  if (slideTimer_ != nullptr) slideTimer_->stop();
+}
+
 void TGifForm::LeaveFullScreenClick(QObject*) {
   Guarded([this] {
+    EndSlideShow();
     if (!fullScreen_) return;
     fullScreen_ = false;
     if (wasMaximized_) {
@@ -133,6 +195,8 @@ void TGifForm::ShowViewStatus() {
   };
   const TZoom& zoom = view_->Zoom();
   if (zoom.Fitting() || zoom.Factor() != 1.0) add(zoom.Text());
+  if (theImage->QuarterTurns() != 0)
+    add(txt::STurnPrefix + std::to_string(theImage->QuarterTurns() * 90) + txt::SDegreesSuffix);
   if (animation_.SteppedFrame() >= 0)
     add(txt::SFramePrefix + std::to_string(animation_.SteppedFrame() + 1) + txt::SFrameOf +
         std::to_string(animation_.FrameCount()));
@@ -171,11 +235,13 @@ void TGifForm::ExportClick(QObject*) {
   Guarded([this] {
     const TGraphic* graphic = theImage->Picture().Graphic();
     if (graphic == nullptr) return;
-    ExportDlg.FileName = ExportNameOf(shownFile_);
     if (ExportDlg.InitialDir.empty()) ExportDlg.InitialDir = ExtractFilePath(shownFile_);
+    ExportDlg.FileName = ExportNameOf(shownFile_, ExportDlg.InitialDir);
     if (!services_.ExecuteExportDialog(ExportDlg)) return;
-    services_.ExportGif(*graphic, ExportDlg);
+    const TCopyResult result = services_.ExportGif(*graphic, ExportDlg);
     ExportDlg.InitialDir = ExtractFilePath(ExportDlg.FileName);
+    if (result == TCopyResult::crCopied)
+      StatusBar->showMessage(Text(Format(txt::SExportDone, ExportDlg.FileName.c_str())), kExportMessageMs);
   });
 }
 

@@ -141,7 +141,9 @@ class TSilentServices : public pixolo::TViewerServices {
   void OpenUrl(const std::string&) override {}
   void ShowError(const std::string&) override { ++Errors; }
   bool ExecuteExportDialog(pixolo::TExportSettings&) override { return false; }
-  void ExportGif(const pixolo::TGraphic&, const pixolo::TExportSettings&) override {}
+  pixolo::TCopyResult ExportGif(const pixolo::TGraphic&, const pixolo::TExportSettings&) override {
+    return pixolo::TCopyResult::crDeclined;
+  }
   void ShowPictureInfo(const pixolo::TPictureFacts&) override {}
   void ShowHelp(const std::string&) override {}
   std::string LoadWindowGeometry() override { return {}; }

@@ -9,6 +9,7 @@
 #include "gif/write/ColorHistogram.h"
 #include "gif/write/FrameConversion.h"
 #include "gif/write/PaletteFitter.h"
+#include "gif/write/ReduceToPalette.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Icon.h"
@@ -148,6 +149,17 @@ std::unique_ptr<TBitmap> MapToPalette(const TBitmap& picture, const HPALETTE& pa
 
 std::unique_ptr<TBitmap> ReduceToFittedPalette(const TBitmap& picture, int colours, TPaletteDither dither) {
   return MapToPalette(picture, FitPalette(picture, colours), dither);
+}
+
+std::unique_ptr<TBitmap> ReduceToFittedPalette(const TBitmap& picture, int colours, TGIFDitherKind kind) {
+  std::unique_ptr<TBitmap> reduced =
+      ReduceToPalette(picture, redGivenPalette, kind, FitPalette(picture, colours), 8);
+  if (const TBitmap* mask = MaskOf(picture); mask != nullptr && !reduced->Empty()) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(mask);
+    reduced->SetTransparencyMask(std::move(copy));
+  }
+  return reduced;
 }
 
 TPictureBitmap::TPictureBitmap(TGraphic& picture) {

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "gif/model/GIFSettings.h"
 #include "gif/write/PaletteMapper.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Palette.h"
@@ -35,6 +36,10 @@ std::unique_ptr<TBitmap> MapToPalette(const TBitmap& picture, const HPALETTE& pa
 
 // FitPalette, then MapToPalette.
 std::unique_ptr<TBitmap> ReduceToFittedPalette(const TBitmap& picture, int colours, TPaletteDither dither);
+// FitPalette, then one of the picture class's dither kinds over it
+// (ReduceToPalette with the fitted palette given); the picture's mask goes
+// with it as MapToPalette's does.
+std::unique_ptr<TBitmap> ReduceToFittedPalette(const TBitmap& picture, int colours, TGIFDitherKind kind);
 
 // The bitmap a picture is reduced from: the picture itself when it is a
 // bitmap, a JPEG's decoded picture, else a 24-bit bitmap of the picture drawn

@@ -176,15 +176,15 @@ void TPaletteMapper::DiffuseRow(const std::uint8_t* bgr, const std::uint8_t* mas
       if (above != nullptr) contrast = std::max(contrast, std::abs(source[c] - above[3 * x + 2 - c]));
       before[c] = source[c];
     }
-    if (contrast > kEdge) {
-      indexes[x] = nearest_.Find(source[0], source[1], source[2]);
-      continue;
-    }
+    // Decided without branches: in a photograph's grain they would go either
+    // way from pixel to pixel. Off a gradient no error comes in or goes out.
+    const int smooth = contrast <= kEdge ? 1 : 0;
     int* const carried = here + 3 * x;
     int total[3];
     int want[3];
     for (int c = 0; c < 3; ++c) {
-      total[c] = source[c] * kScale + std::clamp(carried[c], -kMaxCarry * kScale, kMaxCarry * kScale);
+      total[c] =
+          source[c] * kScale + smooth * std::clamp(carried[c], -kMaxCarry * kScale, kMaxCarry * kScale);
       want[c] = std::clamp((total[c] + kScale / 2) / kScale, 0, 255);
     }
     const std::uint8_t index = nearest_.Find(want[0], want[1], want[2]);
@@ -195,12 +195,12 @@ void TPaletteMapper::DiffuseRow(const std::uint8_t* bgr, const std::uint8_t* mas
     // An error no larger than the picture's own variation here is hidden by
     // it (a photograph's grain), as one of a level is by any picture.
     const int largest = std::max({std::abs(error[0]), std::abs(error[1]), std::abs(error[2])});
-    if (largest <= std::max(kQuiet, contrast) * kScale) continue;
+    const int share = largest > std::max(kQuiet, contrast) * kScale ? smooth * kShare : 0;
     int* const ahead = carried + 3 * kStep;
     int* const under = below + 3 * x;
     for (int c = 0; c < 3; ++c) {
       // Floyd and Steinberg's 7, 3, 5 and 1 sixteenths of the share passed on.
-      const int e = error[c] * kShare;
+      const int e = error[c] * share;
       ahead[c] += e * 7 / 256;
       under[c - 3 * kStep] += e * 3 / 256;
       under[c] += e * 5 / 256;

@@ -66,6 +66,22 @@ TEST_F(PixoloTool, FailuresPrintTheMessageAndExitWithOne) {
   EXPECT_EQ(Tool({"frobnicate"}).status, 1);
 }
 
+// Asked for, the usage goes to standard output and the tool succeeds; without
+// a verb it is still a failure on standard error.
+TEST_F(PixoloTool, HelpPrintsTheUsageOnStandardOutput) {
+  const auto bare = Tool({});
+  EXPECT_EQ(bare.status, 1);
+  ASSERT_NE(bare.err.find("usage:\n"), std::string::npos);
+  for (const char* asked : {"--help", "-h", "help"}) {
+    const auto help = Tool({asked});
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_EQ(help.err, "") << asked;
+    EXPECT_EQ(help.out, bare.err) << asked;
+    for (const char* verb : {"info", "indexes", "render", "convert"})
+      EXPECT_NE(help.out.find("pixolo-tool " + std::string(verb) + " "), std::string::npos) << verb;
+  }
+}
+
 TEST_F(PixoloTool, RenderWritesA24BitBmpOfWhatThePictureDraws) {
   const std::string source = WriteBitmap("a.bmp");
   for (const std::string& out : {Path("out.BMP"), Path("frames")}) {

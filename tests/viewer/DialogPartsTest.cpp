@@ -83,8 +83,8 @@ TEST(ExportDialog, HandsBackThePathAndBothChoices) {
     QComboBox* method = combos[combos.size() - 2];
     QComboBox* dither = combos[combos.size() - 1];
     for (int i = 0; i < method->count(); ++i) offered.push_back(method->itemText(i));
-    EXPECT_EQ(method->currentText(), "Optimierte Palette (256 Farben)");
-    EXPECT_EQ(dither->currentText(), "Floyd-Steinberg");
+    EXPECT_EQ(method->currentText(), "Angepasste Palette (beste Qualität)");
+    EXPECT_EQ(dither->currentText(), "Nur in Verläufen");
     method->setCurrentIndex(method->findText("Websichere Farben (216)"));
     dither->setCurrentIndex(dither->findText("Burkes"));
     box->selectFile(QString::fromStdString(folder.File("other")));
@@ -94,7 +94,7 @@ TEST(ExportDialog, HandsBackThePathAndBothChoices) {
   EXPECT_EQ(settings.FileName, folder.File("other.gif")) << "the extension is added";
   EXPECT_EQ(settings.Method, redWebCube);
   EXPECT_EQ(settings.Dither, dkBurkes);
-  EXPECT_EQ(offered.size(), 8);
+  EXPECT_EQ(offered.size(), 9);
 }
 
 }  // namespace

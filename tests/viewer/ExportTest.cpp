@@ -3,6 +3,7 @@
 // copy; the conversion's progress and a cancel in it.
 #include <gtest/gtest.h>
 
+#include <QStatusBar>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TTestFolder;
 
-TExportSettings Answer(const std::string& path, TGIFReductionMethod method, TGIFDitherKind dither) {
+TExportSettings Answer(const std::string& path, int method, int dither) {
   TExportSettings answer;
   answer.FileName = path;
   answer.Method = method;
@@ -72,14 +73,47 @@ TEST_F(ExportTest, ABitmapBecomesAGifThatGiflibReads) {
   EXPECT_TRUE(services_.Copier.Errors.empty());
   EXPECT_EQ(services_.Copier.Begun, services_.Copier.Ended) << "the progress always ends";
   EXPECT_EQ(target_.Listing(), "c.gif") << "no temporary file left";
+  EXPECT_EQ(form->StatusBar->currentMessage().toStdString(), "Als GIF gespeichert: " + target_.File("c.gif"));
+}
+
+// The name proposed is never the picture's own nor a file already there, so
+// Return in the dialog cannot replace either.
+TEST_F(ExportTest, TheNameProposedIsFree) {
+  folder_.Write("taken.gif");
+  folder_.Write("taken-1.gif");
+  const struct {
+    const char* Source;
+    const char* Proposed;
+  } cases[] = {
+      {"photo.jpg", "photo.gif"},   {"anim.gif", "anim-1.gif"},         {"ANIM.GIF", "ANIM-1.gif"},
+      {"taken.png", "taken-2.gif"}, {"noextension", "noextension.gif"}, {".hidden", ".hidden.gif"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExportNameOf(folder_.File(c.Source), folder_.Path()), c.Proposed) << c.Source;
+  // The window proposes it for the folder the dialog opens in, and a
+  // declined or cancelled export tells nothing.
+  folder_.Write("b.gif", "GIF89a");
+  test::WriteBmp(folder_.File("b.bmp"), 8, 8, clWhite, clRed);
+  const auto form = Showing("b.bmp");
+  services_.ExportAnswers = {std::nullopt};
+  QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(services_.ExportRuns.size(), 1u);
+  EXPECT_EQ(services_.ExportRuns[0].FileName, "b-1.gif");
+  EXPECT_EQ(form->StatusBar->currentMessage(), "");
+  services_.Copier.Overwrite = false;
+  services_.ExportAnswers = {Answer(folder_.File("b.gif"), redOctree, dkClosest)};
+  QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(folder_.Read("b.gif"), "GIF89a") << "declined: the file stays";
+  EXPECT_EQ(form->StatusBar->currentMessage(), "");
 }
 
 TEST_F(ExportTest, AJpegWithEveryReductionAndDithering) {
   test::WriteJpeg(folder_.File("a.jpg"), 64, 48);
   const auto form = Showing("a.jpg");
   for (const auto& method : kReductionChoices) {
-    for (const TGIFDitherKind dither : {dkClosest, dkFloydSteinberg}) {
-      SCOPED_TRACE(testing::Message() << method.Name << " " << static_cast<int>(dither));
+    for (const int dither :
+         {kFittedDiffusion, static_cast<int>(dkClosest), static_cast<int>(dkFloydSteinberg)}) {
+      SCOPED_TRACE(testing::Message() << method.Name << " " << dither);
       const std::string path = target_.File("a.gif");
       services_.ExportAnswers = {Answer(path, method.Value, dither)};
       form->ExportClick(form.get());

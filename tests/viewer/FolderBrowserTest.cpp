@@ -123,6 +123,52 @@ TEST_F(FolderBrowserTest, EveryExtensionOfAToggleIsListed) {
   EXPECT_EQ(browser.Items(), (Names{"c.bmp", "h.dib"}));
 }
 
+// The fourth toggle adds every other picture the toolkit reads; it never
+// stands in for the three when they are all up.
+TEST_F(FolderBrowserTest, TheFourthToggleListsTheOtherPictures) {
+  for (const char* name : {"e.png", "f.ICO", "g.svg", "h.webp", "i.tif", "j.TIFF", "k.psd"})
+    folder_.Write(name);
+  const struct {
+    bool Gif, Jpg, Bmp, Other;
+    const char* Mask;
+    Names Items;
+  } cases[] = {
+      {true, true, true, false, "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB", {"A.JPG", "b.gif", "c.bmp"}},
+      {false,
+       false,
+       false,
+       true,
+       "*.PNG;*.ICO;*.SVG;*.WEBP;*.TIF;*.TIFF",
+       {"e.png", "f.ICO", "g.svg", "h.webp", "i.tif", "j.TIFF"}},
+      {true,
+       false,
+       false,
+       true,
+       "*.GIF;*.PNG;*.ICO;*.SVG;*.WEBP;*.TIF;*.TIFF",
+       {"b.gif", "e.png", "f.ICO", "g.svg", "h.webp", "i.tif", "j.TIFF"}},
+      {true,
+       true,
+       true,
+       true,
+       "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB;*.PNG;*.ICO;*.SVG;*.WEBP;*.TIF;*.TIFF",
+       {"A.JPG", "b.gif", "c.bmp", "e.png", "f.ICO", "g.svg", "h.webp", "i.tif", "j.TIFF"}},
+      {false,
+       false,
+       false,
+       false,
+       "*.GIF;*.JPG;*.JPEG;*.JPE;*.JFIF;*.BMP;*.DIB",
+       {"A.JPG", "b.gif", "c.bmp"}},
+  };
+  for (const auto& c : cases) {
+    TFolderBrowser browser = Opened("h.webp");
+    EXPECT_EQ(browser.ItemIndex(), -1) << "the start mask lists no other pictures";
+    browser.ApplyTypeFilter(c.Gif, c.Jpg, c.Bmp, c.Other);
+    EXPECT_EQ(browser.CurrentMask(), c.Mask);
+    EXPECT_EQ(browser.Items(), c.Items) << c.Mask;
+    EXPECT_EQ(TypeFilterOf(browser.CurrentMask()), std::string("Alle Dateien (") + c.Mask + ")|" + c.Mask);
+  }
+}
+
 TEST_F(FolderBrowserTest, SwitchingOffTheTypeOnShowSelectsTheFirstName) {
   TFolderBrowser browser = Opened("A.JPG");
   browser.ApplyTypeFilter(true, false, true);

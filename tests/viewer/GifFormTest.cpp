@@ -20,6 +20,9 @@
 #include "tests/viewer/TestFolder.h"
 #include "tests/viewer/ViewerFixtures.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/PngImage.h"
+#include "toolkit/TiffImage.h"
+#include "toolkit/WebPImage.h"
 #include "viewer/Image.h"
 #include "viewer/LinkImage.h"
 #include "viewer/ScrollBox.h"
@@ -96,6 +99,7 @@ TEST_F(GifFormTest, StartsEmptyWithoutAUsableArgument) {
     EXPECT_EQ(ButtonsOf(*form), (Buttons{false, false, false, false}));
     for (const QToolButton* check : {form->GifCheck, form->JPGCheck, form->BMPCheck})
       EXPECT_TRUE(check->isChecked());
+    EXPECT_FALSE(form->OtherCheck->isChecked()) << "the fourth toggle starts up";
     EXPECT_EQ(PanelsOf(*form),
               (std::vector<QString>{QString::fromUtf8("\u00A9 1999\u20132025 Zinnowa Verlag"), "", "",
                                     "Breite:", QString::fromUtf8("Höhe:")}));
@@ -131,6 +135,7 @@ TEST_F(GifFormTest, LayoutOfTheToolBarAndTheStatusBar) {
       {form->GifCheck, 386, 23, "GIFs anzeigen"},
       {form->JPGCheck, 409, 23, "JPGs anzeigen"},
       {form->BMPCheck, 432, 23, "BMPs anzeigen"},
+      {form->OtherCheck, 455, 23, "Weitere Bilder anzeigen"},
   };
   for (const auto& c : controls) {
     EXPECT_EQ(c.Control->x() - edge, c.X) << c.Hint;
@@ -145,7 +150,8 @@ TEST_F(GifFormTest, LayoutOfTheToolBarAndTheStatusBar) {
   EXPECT_EQ(form->ImgHomePage->size(), QSize(74, 16));
   EXPECT_EQ(form->ImgHomePage->toolTip(), "Onlineverbindung zu Zinnowa aufbauen");
   EXPECT_EQ(form->ImgHomePage->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(form->ImageList.Count(), 12);
+  EXPECT_EQ(form->ImageList.Count(), 13);
+  EXPECT_NE(form->OtherCheck->icon().cacheKey(), form->BMPCheck->icon().cacheKey());
   EXPECT_EQ(form->StatusBar->height(), 19);
   const int widths[] = {195, 100, 50, 100, 100};
   for (int i = 0; i < 5; ++i) EXPECT_GE(form->Panels[static_cast<std::size_t>(i)]->minimumWidth(), widths[i]);
@@ -357,21 +363,56 @@ TEST_F(GifFormTest, TogglingBeforeAnyFileListsTheCurrentDirectory) {
   EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", "JPEG", 40, 30));
 }
 
-TEST_F(GifFormTest, OpeningWhereNothingMatchesKeepsEverything) {
+// The file the user chooses is shown even where nothing of its folder is
+// listed: the list stays empty, and the buttons follow it.
+TEST_F(GifFormTest, AChosenFileIsShownWhereNothingMatches) {
   const auto form = Showing("c.bmp");
   QTest::mouseClick(form->GifCheck, Qt::LeftButton);
   QTest::mouseClick(form->BMPCheck, Qt::LeftButton);  // only JPG down
   TTestFolder other;
-  other.Write("y.gif", test::TestPictureText(5, 5, 1));
-  const auto panels = PanelsOf(*form);
-  const auto buttons = ButtonsOf(*form);
+  other.Write("y.gif", test::TestPictureText(5, 6, 1));
   services_.OpenAnswers = {other.File("y.gif")};
   form->OpenBtnClick(nullptr);
   EXPECT_EQ(form->FileCombo->count(), 0);
-  EXPECT_EQ(PanelsOf(*form), panels);
-  EXPECT_EQ(ButtonsOf(*form), buttons);
-  EXPECT_EQ(form->ShownFile(), folder_.File("c.bmp"));
+  EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", "Testbild", 5, 6));
+  EXPECT_EQ(ButtonsOf(*form), (Buttons{true, false, false, false}));
+  EXPECT_EQ(form->ShownFile(), other.File("y.gif"));
   EXPECT_TRUE(services_.Errors.empty());
+}
+
+// Every picture the toolkit reads is listed once the fourth toggle is down,
+// and each is shown with the name of its format.
+TEST_F(GifFormTest, TheFourthToggleListsEveryOtherPictureAndEachIsShown) {
+  TBitmap drawn(9, 7, TPixelFormat::pf24bit);
+  drawn.Canvas().Brush().Color = clRed;
+  drawn.Canvas().FillRect(Rect(0, 0, 9, 7));
+  TPngImage png;
+  png.Assign(&drawn);
+  png.SaveToFile(folder_.File("e.png"));
+  TWebPImage webp;
+  webp.Assign(&drawn);
+  webp.SaveToFile(folder_.File("f.webp"));
+  TTiffImage tiff;
+  tiff.Assign(&drawn);
+  tiff.SaveToFile(folder_.File("g.tif"));
+  folder_.Write(
+      "h.svg",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="7"><rect width="9" height="7" fill="red"/></svg>)");
+  const auto form = Showing("A.JPG");
+  EXPECT_EQ(ComboOf(*form), (Names{"A.JPG", "b.gif", "c.bmp"}));
+  QTest::mouseClick(form->OtherCheck, Qt::LeftButton);
+  EXPECT_EQ(ComboOf(*form), (Names{"A.JPG", "b.gif", "c.bmp", "e.png", "f.webp", "g.tif", "h.svg"}));
+  EXPECT_EQ(form->FileCombo->currentText(), "A.JPG") << "a toggle shows no file";
+  form->FileCombo->setCurrentIndex(2);
+  emit form->FileCombo->activated(2);  // c.bmp, the last before the others
+  for (const char* kind : {"PNG", "WebP", "TIFF", "SVG"}) {
+    form->NextBtnClick(nullptr);
+    ASSERT_TRUE(services_.Errors.empty()) << services_.Errors.front();
+    EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", kind, 9, 7)) << kind;
+    EXPECT_EQ(form->theImage->BackBuffer().PixelColor(4, 3), clRed) << kind;
+  }
+  QTest::mouseClick(form->OtherCheck, Qt::LeftButton);
+  EXPECT_EQ(ComboOf(*form), (Names{"A.JPG", "b.gif", "c.bmp"}));
 }
 
 // --- failing loads ------------------------------------------------------------------------
@@ -448,15 +489,41 @@ TEST_F(GifFormTest, AFailedFirstLoadLeavesNoPictureAndThePanelsAsTheyStarted) {
   EXPECT_EQ(PanelsOf(*form)[4], QString::fromUtf8("Höhe:"));
 }
 
-TEST_F(GifFormTest, AMissingFileChosenInTheDialogLoadsAnEmptyName) {
-  const auto form = Showing("c.bmp");
-  services_.OpenAnswers = {folder_.File("gone.bmp")};
-  form->OpenBtnClick(nullptr);
-  EXPECT_EQ(form->CurrentFile(), folder_.File("gone.bmp"));
-  EXPECT_EQ(form->FileCombo->currentIndex(), -1);
-  EXPECT_EQ(services_.Errors, std::vector<std::string>{"Unbekannte Bilddateierweiterung (.)"});
-  EXPECT_EQ(ButtonsOf(*form), (Buttons{true, false, true, false}));
-  EXPECT_EQ(form->ShownFile(), folder_.File("c.bmp"));
+// A chosen file that is not listed: shown when the picture container opens
+// it, else an error that tells the file's real extension or failure; the
+// picture on show stays then.
+TEST_F(GifFormTest, AChosenFileOutsideTheListIsShownOrToldWhyNot) {
+  test::WriteBmp(folder_.File("e.png"), 7, 3, clWhite, clRed);  // a bitmap named .png: read by its bytes
+  folder_.Write("f.xyz", "anything");
+  const struct {
+    const char* Name;
+    std::string Error;  // empty: shown
+  } cases[] = {
+      {"e.png", ""},
+      {"gone.bmp", "Datei " + folder_.File("gone.bmp") + " kann nicht geöffnet werden."},
+      {"f.xyz", "Unbekannte Bilddateierweiterung (.xyz)"},
+      {"d.txt", "Unbekannte Bilddateierweiterung (.txt)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto form = Showing("c.bmp");
+    services_.Errors.clear();
+    services_.OpenAnswers = {folder_.File(c.Name)};
+    form->OpenBtnClick(nullptr);
+    EXPECT_EQ(form->CurrentFile(), folder_.File(c.Name));
+    EXPECT_EQ(form->FileCombo->currentIndex(), -1);
+    EXPECT_EQ(ComboOf(*form), (Names{"A.JPG", "b.gif", "c.bmp"}));
+    EXPECT_EQ(ButtonsOf(*form), (Buttons{true, false, true, false}));
+    if (c.Error.empty()) {
+      EXPECT_TRUE(services_.Errors.empty());
+      EXPECT_EQ(form->ShownFile(), folder_.File(c.Name));
+      EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", "Windows-Bitmap", 7, 3));
+    } else {
+      EXPECT_EQ(services_.Errors, std::vector<std::string>{c.Error});
+      EXPECT_EQ(form->ShownFile(), folder_.File("c.bmp"));
+      EXPECT_EQ(PanelsOf(*form), Status("Einzelbild", "Windows-Bitmap", 20, 10));
+    }
+  }
 }
 
 // --- saving a copy --------------------------------------------------------------------------

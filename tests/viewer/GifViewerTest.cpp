@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -522,6 +523,57 @@ TEST_F(GifViewerTest, TheFactsOfAGifNameItsHeaderCommentsAndEveryFrame) {
 }
 
 // --- ending --------------------------------------------------------------------------------
+
+// F5: full screen, each picture for its time (an animation for at least a
+// pass), in the order of the list, ending at its last picture; F5 or Esc end
+// it at once.
+TEST_F(GifViewerTest, TheSlideshowShowsEachPictureInTurnAndEndsAtTheLast) {
+  test::WriteBmp(folder_.File("a.bmp"), 8, 6, clWhite, clRed);
+  WriteGif("b.gif", Animation(4, 10));  // a pass of 4 frames of 100 ms
+  test::WriteBmp(folder_.File("c.bmp"), 8, 6, clWhite, clRed);
+  test::WriteBmp(folder_.File("d.bmp"), 8, 6, clWhite, clRed);
+  const auto form = Showing("a.bmp");
+  form->SlideMs = 60;
+  QTest::keyClick(form.get(), Qt::Key_F5);
+  ASSERT_TRUE(form->InSlideShow());
+  EXPECT_TRUE(form->InFullScreen());
+  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> shown{
+      {form->FileCombo->currentText().toStdString(), std::chrono::steady_clock::now()}};
+  ASSERT_TRUE(SpinUntil(
+      [&] {
+        const std::string name = form->FileCombo->currentText().toStdString();
+        if (name != shown.back().first) shown.emplace_back(name, std::chrono::steady_clock::now());
+        return !form->InSlideShow();
+      },
+      10s));
+  std::vector<std::string> names;
+  for (const auto& [name, when] : shown) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.bmp", "b.gif", "c.bmp", "d.bmp"}));
+  ASSERT_EQ(shown.size(), 4u);
+  const auto onShow = [&](std::size_t i) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(shown[i + 1].second - shown[i].second);
+  };
+  EXPECT_GE(onShow(0), 55ms);
+  EXPECT_GE(onShow(1), 380ms) << "the animation played its pass";
+  EXPECT_GE(onShow(2), 55ms);
+  EXPECT_TRUE(form->InFullScreen()) << "the last picture stays on show";
+  EXPECT_EQ(form->ShownFile(), folder_.File("d.bmp"));
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(form->InFullScreen());
+
+  // F5 and Esc end it before its time.
+  form->PrevBtnClick(nullptr);
+  form->SlideMs = 60000;
+  for (const Qt::Key end : {Qt::Key_F5, Qt::Key_Escape}) {
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    ASSERT_TRUE(form->InSlideShow());
+    QTest::keyClick(form.get(), end);
+    EXPECT_FALSE(form->InSlideShow());
+    EXPECT_FALSE(form->InFullScreen());
+    EXPECT_EQ(form->FileCombo->currentText(), "c.bmp");
+  }
+  EXPECT_TRUE(services_.Errors.empty());
+}
 
 TEST_F(GifViewerTest, ClosingWhileAnAnimationRunsEndsPromptly) {
   WriteGif("anim.gif", Animation(12, 2));

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTransform>
 #include <filesystem>
 #include <memory>
 
@@ -84,6 +85,37 @@ TEST(Zoom, FitsWithoutEnlargingAndFollowsTheArea) {
   EXPECT_DOUBLE_EQ(zoom.Factor(), 1.0 / 3);
 }
 
+// Fit has no lower limit, and zooming out goes below the smallest step once,
+// to the factor at which the picture is seen whole, when it needs that.
+TEST(Zoom, FitsAnySizeAndZoomsOutToWholeBelowTheSmallestStep) {
+  const struct {
+    QSize Picture, Area;
+    const char* Text;
+  } fits[] = {
+      {{12000, 9000}, {600, 400}, "Zoom 4 %"},
+      {{20000, 100}, {500, 500}, "Zoom 3 %"},
+      {{65535, 10}, {200, 200}, "Zoom 0,3 %"},
+  };
+  for (const auto& c : fits) {
+    TZoom zoom;
+    zoom.Fit(c.Picture, c.Area);
+    EXPECT_LT(zoom.Factor(), TZoom::kSmallest) << c.Text;
+    EXPECT_EQ(zoom.Text(), c.Text);
+    EXPECT_LE(zoom.Scaled(c.Picture).width(), c.Area.width()) << c.Text;
+    EXPECT_LE(zoom.Scaled(c.Picture).height(), c.Area.height()) << c.Text;
+    // Stepping out from actual size reaches the same factor, and stops there.
+    TZoom stepped;
+    const double whole = TZoom::FitFactor(c.Picture, c.Area);
+    for (int i = 0; i < 30; ++i) stepped.ZoomOut(whole);
+    EXPECT_DOUBLE_EQ(stepped.Factor(), zoom.Factor()) << c.Text;
+    EXPECT_FALSE(stepped.Fitting());
+  }
+  // A picture that is whole at the smallest step goes no further.
+  TZoom small;
+  for (int i = 0; i < 30; ++i) small.ZoomOut(TZoom::FitFactor({800, 600}, {600, 400}));
+  EXPECT_DOUBLE_EQ(small.Factor(), TZoom::kSmallest);
+}
+
 TEST(KeyNames, AreGermanAndNameEveryKeyOfACommand) {
   EXPECT_EQ(KeyName(QKeySequence(Qt::CTRL | Qt::Key_O)), "Strg+O");
   EXPECT_EQ(KeyName(QKeySequence(Qt::Key_Space)), "Leertaste");
@@ -98,7 +130,7 @@ TEST(KeyNames, AreGermanAndNameEveryKeyOfACommand) {
 TEST(Resources, GlyphsAndLogoAreDrawnAtTwiceTheSizeToo) {
   const TImageList list(QStringLiteral(":/pixolo/glyphs.bmp"), 16, 16,
                         QStringLiteral(":/pixolo/glyphs@2x.bmp"));
-  ASSERT_EQ(list.Count(), 12);
+  ASSERT_EQ(list.Count(), 13);
   for (int i = 0; i < list.Count(); ++i) {
     const QPixmap sharp = list.DoubleGlyph(i);
     ASSERT_FALSE(sharp.isNull()) << i;
@@ -191,6 +223,150 @@ TEST_F(ViewTest, TheWheelWithCtrlZoomsAndFitShowsALargePictureWhole) {
   form->resize(form->width() + 200, form->height() + 100);
   QCoreApplication::processEvents();
   EXPECT_GT(form->theImage->width(), shown.width());
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// Fit shows a picture whole however large, centred; the pictures after it are
+// fitted too until a zoom step or actual size. Minus and the wheel go below
+// the smallest step when the picture needs that.
+TEST_F(ViewTest, FitShowsAnyPictureWholeCentredAndStaysForTheNextPictures) {
+  test::WriteBmp(folder_.File("a-wide.bmp"), 24000, 60, clWhite, kBlue);  // needs about 3 %
+  test::WriteBmp(folder_.File("b-large.bmp"), 1800, 1600, clWhite, clRed);
+  test::WriteBmp(folder_.File("c-small.bmp"), 30, 20, clWhite, clRed);
+  const auto form = Showing("a-wide.bmp");
+  QWidget* view = form->ScrollBox->viewport();
+  const auto expectWholeAndCentred = [&](const char* what) {
+    const QRect picture = form->theImage->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(picture)) << what;
+    EXPECT_LE(std::abs(picture.center().x() - view->width() / 2), 1) << what;
+    EXPECT_LE(std::abs(picture.center().y() - view->height() / 2), 1) << what;
+    EXPECT_FALSE(form->ScrollBox->horizontalScrollBar()->isVisible()) << what;
+    EXPECT_FALSE(form->ScrollBox->verticalScrollBar()->isVisible()) << what;
+  };
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  ASSERT_TRUE(form->Zoom().Fitting());
+  EXPECT_LT(form->Zoom().Factor(), TZoom::kSmallest);
+  expectWholeAndCentred("fitted below the smallest step");
+  Press(*form, Qt::Key_Right);
+  ASSERT_TRUE(form->Zoom().Fitting()) << "the next picture is fitted too";
+  expectWholeAndCentred("the next picture");
+  Press(*form, Qt::Key_Right);
+  EXPECT_EQ(form->theImage->size(), QSize(30, 20)) << "fit never enlarges";
+  expectWholeAndCentred("a small picture");
+  // A zoom step ends fitting: the next picture opens at actual size, top left.
+  Press(*form, Qt::Key_Plus);
+  Press(*form, Qt::Key_Left);
+  EXPECT_FALSE(form->Zoom().Fitting());
+  EXPECT_EQ(form->theImage->size(), QSize(1800, 1600));
+  EXPECT_EQ(form->theImage->pos(), QPoint(1, 1));
+  // So does actual size.
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  Press(*form, Qt::Key_1, Qt::ControlModifier);
+  Press(*form, Qt::Key_Left);
+  EXPECT_EQ(form->theImage->size(), QSize(24000, 60));
+  EXPECT_EQ(form->theImage->pos(), QPoint(1, 1));
+
+  // Minus steps below 6 % to whole, and no further; so does the wheel.
+  for (int i = 0; i < 20; ++i) Press(*form, Qt::Key_Minus);
+  EXPECT_LT(form->Zoom().Factor(), TZoom::kSmallest);
+  EXPECT_LE(form->theImage->width(), view->width());
+  const double whole = form->Zoom().Factor();
+  Press(*form, Qt::Key_1);
+  QWheelEvent wheel(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120 * 20),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view, &wheel);
+  EXPECT_DOUBLE_EQ(form->Zoom().Factor(), whole);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// The picture as the control shows it on screen.
+QImage OnScreen(TImage& image) {
+  return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Turning shows the picture as Qt turns it, changes only the view (the file
+// stays as it was), says so in the status and ends with the next picture.
+TEST_F(ViewTest, TurningTheViewShowsThePictureTurnedAndTheNextOneUnturned) {
+  test::WriteBmp(folder_.File("a.bmp"), 40, 20, clWhite, clRed);
+  test::WriteBmp(folder_.File("b.bmp"), 10, 30, clWhite, kBlue);
+  const std::string before = folder_.Read("a.bmp");
+  const QImage original =
+      QImage(QString::fromStdString(folder_.File("a.bmp"))).convertToFormat(QImage::Format_RGB32);
+  const auto form = Showing("a.bmp");
+  const struct {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Degrees;
+    const char* Status;
+  } turns[] = {
+      {Qt::Key_R, Qt::ControlModifier, 90, "Gedreht 90°"},
+      {Qt::Key_R, Qt::ControlModifier, 180, "Gedreht 180°"},
+      {Qt::Key_R, Qt::ControlModifier, 270, "Gedreht 270°"},
+      {Qt::Key_R, Qt::ControlModifier, 0, ""},
+      {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, 270, "Gedreht 270°"},
+      {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, 180, "Gedreht 180°"},
+  };
+  for (const auto& turn : turns) {
+    Press(*form, turn.Key, turn.Modifiers);
+    SCOPED_TRACE(turn.Degrees);
+    EXPECT_EQ(form->QuarterTurns() * 90, turn.Degrees);
+    EXPECT_EQ(form->ViewPanel->text().toStdString(), turn.Status);
+    const QImage want = original.transformed(QTransform().rotate(turn.Degrees));
+    EXPECT_EQ(form->theImage->size(), want.size());
+    EXPECT_EQ(OnScreen(*form->theImage), want);
+  }
+  // Zoomed and turned: still Qt's turn of the picture, at the factor.
+  Press(*form, Qt::Key_Plus, Qt::ControlModifier);  // 150 %
+  Press(*form, Qt::Key_Plus, Qt::ControlModifier);  // 200 %
+  EXPECT_EQ(OnScreen(*form->theImage), original.transformed(QTransform().scale(2, 2).rotate(180)));
+  EXPECT_EQ(folder_.Read("a.bmp"), before) << "the file is never turned";
+  Press(*form, Qt::Key_Right);
+  EXPECT_EQ(form->QuarterTurns(), 0);
+  EXPECT_EQ(form->theImage->size(), QSize(10, 30));
+  EXPECT_EQ(form->ViewPanel->text(), "");
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// A large picture keeps a buffer of the part in view only: turned, that part
+// is still the right one.
+TEST_F(ViewTest, ALargeTurnedPictureShowsTheRightPartWhereverItIsScrolled) {
+  test::WriteBmp(folder_.File("large.bmp"), 3000, 2000, clWhite, clRed);
+  const QImage turned = QImage(QString::fromStdString(folder_.File("large.bmp")))
+                            .convertToFormat(QImage::Format_RGB32)
+                            .transformed(QTransform().rotate(90));
+  const auto form = Showing("large.bmp");
+  Press(*form, Qt::Key_R, Qt::ControlModifier);
+  ASSERT_EQ(form->theImage->size(), QSize(2000, 3000));
+  QWidget* view = form->ScrollBox->viewport();
+  // The red block's turned edges (x 1000, y 1500) lie in view at this scroll.
+  for (const QPoint scroll : {QPoint(800, 1300), QPoint(1200, 100)}) {
+    form->ScrollBox->ScrollTo(scroll, QPoint(0, 0));
+    QCoreApplication::processEvents();
+    const QPoint onImage = form->ScrollBox->ScrollOffset() - form->theImage->pos();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, turned.copy(QRect(onImage, view->size()))) << scroll.x() << ", " << scroll.y();
+  }
+  EXPECT_LT(
+      static_cast<std::int64_t>(form->theImage->BackBuffer().Width()) * form->theImage->BackBuffer().Height(),
+      std::int64_t{2000} * 3000 / 4);
+  EXPECT_TRUE(services_.Errors.empty());
+}
+
+// A fitted picture is fitted again when turned: a wide one becomes tall and
+// still shows whole, centred.
+TEST_F(ViewTest, ATurnedFittedPictureIsFittedAgain) {
+  test::WriteBmp(folder_.File("wide.bmp"), 3000, 1000, clWhite, clRed);
+  const auto form = Showing("wide.bmp");
+  QWidget* view = form->ScrollBox->viewport();
+  Press(*form, Qt::Key_0, Qt::ControlModifier);
+  const double wide = form->Zoom().Factor();
+  Press(*form, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_TRUE(form->Zoom().Fitting());
+  EXPECT_LT(form->Zoom().Factor(), wide) << "tall, it needs a smaller factor";
+  const QRect picture = form->theImage->geometry();
+  EXPECT_GT(picture.height(), picture.width());
+  EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(picture));
+  EXPECT_LE(std::abs(picture.center().x() - view->width() / 2), 1);
   EXPECT_TRUE(services_.Errors.empty());
 }
 

@@ -115,8 +115,8 @@ class TFakeServices : public TViewerServices {
   void ShowError(const std::string& text) override { Errors.push_back(text); }
   bool ExecuteExportDialog(TExportSettings& dialog) override;
   // The real export, its questions answered by Copier.
-  void ExportGif(const TGraphic& picture, const TExportSettings& settings) override {
-    ExportAsGif(picture, settings, Copier);
+  TCopyResult ExportGif(const TGraphic& picture, const TExportSettings& settings) override {
+    return ExportAsGif(picture, settings, Copier);
   }
   void ShowPictureInfo(const TPictureFacts& facts) override { Infos.push_back(facts); }
   void ShowHelp(const std::string& text) override { Helps.push_back(text); }

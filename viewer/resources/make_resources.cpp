@@ -1,5 +1,5 @@
 // Draws the viewer's built-in pictures and writes them beside this file:
-//   glyphs.bmp   the image list: 12 glyphs of 16 x 16 side by side, black
+//   glyphs.bmp   the image list: 13 glyphs of 16 x 16 side by side, black
 //                is their transparent colour
 //   logo.bmp     the home-page link, 74 x 16, 8 bits: white lettering on red
 //   glyphs@2x.bmp, logo@2x.bmp
@@ -116,6 +116,16 @@ void Sheet(QPainter& p, const QColor& pin) {
   p.drawPoint(7, 1);
 }
 
+// Several pictures: a plain sheet behind one with a green pin.
+void Sheets(QPainter& p) {
+  Poly(p, {{6, 1}, {15, 1}, {15, 12}, {6, 12}}, QColor(236, 236, 240), QColor(100, 100, 110));
+  p.save();
+  p.translate(-2, 1);
+  p.setClipRect(2, 0, 12, 15);
+  Sheet(p, QColor(30, 170, 40));
+  p.restore();
+}
+
 QImage Glyphs(int scale) {
   const std::vector<std::function<void(QPainter&)>> drawings{
       OpenFolder,
@@ -130,6 +140,7 @@ QImage Glyphs(int scale) {
       [](QPainter& p) { Sheet(p, QColor(0, 200, 220)); },
       [](QPainter& p) { Sheet(p, QColor(220, 20, 20)); },
       [](QPainter& p) { Sheet(p, QColor(20, 40, 220)); },
+      Sheets,
   };
   QImage strip(kGlyph * scale * static_cast<int>(drawings.size()), kGlyph * scale, QImage::Format_RGB32);
   strip.fill(Qt::black);

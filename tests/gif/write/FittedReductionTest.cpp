@@ -1,8 +1,6 @@
 // The fitted reduction against independent references: the colours a picture
 // has, a dominant colour, transparency through to the GIF frame, and
 // libimagequant's quality on pictures made here.
-#include "gif/write/FittedReduction.h"
-
 #include <gtest/gtest.h>
 #include <libimagequant.h>
 
@@ -10,13 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/FittedReduction.h"
 #include "tests/gif/write/TruePictures.h"
 #include "toolkit/Metafile.h"
 
@@ -91,7 +90,8 @@ TEST(FittedReduction, APictureOfFewColoursKeepsThemExactly) {
     EXPECT_EQ(static_cast<int>(reduced->ColorTable().size()), c.Colours);
     for (int y = 0; y < source->Height(); ++y)
       for (int x = 0; x < source->Width(); ++x)
-        ASSERT_EQ(Shown(*reduced, x, y), PixelOf(*source, x, y)) << c.Colours << " colours at " << x << "," << y;
+        ASSERT_EQ(Shown(*reduced, x, y), PixelOf(*source, x, y))
+            << c.Colours << " colours at " << x << "," << y;
   }
 }
 
@@ -99,9 +99,8 @@ TEST(FittedReduction, ADominantColourIsKeptExactly) {
   // A photograph under a wall of one colour that no cell's centre has.
   const TRgb wall{117, 141, 163};
   const auto photo = test::PhotoBitmap(240, 160, 9);
-  const auto source = test::TrueColourBitmap(240, 160, [&](int x, int y) {
-    return x < 110 ? wall : PixelOf(*photo, x, y);
-  });
+  const auto source =
+      test::TrueColourBitmap(240, 160, [&](int x, int y) { return x < 110 ? wall : PixelOf(*photo, x, y); });
   for (const TPaletteDither dither : {TPaletteDither::pdDiffuse, TPaletteDither::pdNearest}) {
     const auto reduced = ReduceToFittedPalette(*source, 256, dither);
     for (int y = 0; y < 160; ++y)
@@ -123,7 +122,8 @@ TEST(FittedReduction, IsWithinATenthOfADecibelOfLibimagequant) {
     for (const TPaletteDither dither : {TPaletteDither::pdDiffuse, TPaletteDither::pdNearest}) {
       const auto reduced = ReduceToFittedPalette(*source, c.Colours, dither);
       const double ours = Psnr(*source, [&](int x, int y) { return Shown(*reduced, x, y); });
-      EXPECT_GE(ours, theirs - 0.1) << c.Width << "x" << c.Height << ", " << c.Colours << " colours, " << static_cast<int>(dither);
+      EXPECT_GE(ours, theirs - 0.1) << c.Width << "x" << c.Height << ", " << c.Colours << " colours, "
+                                    << static_cast<int>(dither);
     }
   }
 }
@@ -169,9 +169,8 @@ TEST(FittedReduction, PicturesAreTakenAsBitmapsWithTheirTransparency) {
   EXPECT_EQ(&TPictureBitmap(bitmap).Bitmap(), &bitmap) << "a bitmap is taken as it is, not copied";
 
   // A metafile is drawn, transparent where it paints nothing.
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
-      R"(<rect x="0" y="0" width="10" height="10" fill="#3060c0"/></svg>)";
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+                          R"(<rect x="0" y="0" width="10" height="10" fill="#3060c0"/></svg>)";
   TMetafile metafile;
   TCustomMemoryStream stream(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
   metafile.LoadFromStream(stream);

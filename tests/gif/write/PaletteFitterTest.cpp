@@ -1,7 +1,5 @@
 // The palette fitter's rounds against the property that makes them safe to
 // run: none of them makes the palette worse.
-#include "gif/write/PaletteFitter.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +7,7 @@
 
 #include "gif/render/DIB.h"
 #include "gif/write/ColorHistogram.h"
+#include "gif/write/PaletteFitter.h"
 #include "tests/gif/write/TruePictures.h"
 
 namespace pixolo {
@@ -51,7 +50,8 @@ TEST(PaletteFitter, NoRoundIncreasesTheTotalError) {
 }
 
 TEST(PaletteFitter, FewerPointsThanColoursGiveOneColourEach) {
-  const std::vector<TColorPoint> points = {{10, 20, 30, 5, true}, {200, 10, 10, 1, true}, {0, 0, 255, 9, true}};
+  const std::vector<TColorPoint> points = {
+      {10, 20, 30, 5, true}, {200, 10, 10, 1, true}, {0, 0, 255, 9, true}};
   const std::vector<TPaletteEntry> entries = FitPaletteEntries(points, 256);
   ASSERT_EQ(entries.size(), 3u);
   for (const TColorPoint& p : points) {

@@ -1,7 +1,5 @@
 // The nearest-entry search against a search of every entry, and what the
 // diffusion does where it must and must not spread errors.
-#include "gif/write/PaletteMapper.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "gif/write/PaletteMapper.h"
 
 namespace pixolo {
 namespace {
@@ -50,24 +50,30 @@ TEST(NearestColor, AnswersWhatASearchOfEveryEntryAnswers) {
   const struct {
     std::string Name;
     std::vector<TPaletteEntry> Palette;
-  } cases[] = {{"spread", spread}, {"clustered", clustered}, {"tied", tied},
-               {"one", {Entry(99, 1, 250)}}, {"greys", Greys(17)}};
+  } cases[] = {{"spread", spread},
+               {"clustered", clustered},
+               {"tied", tied},
+               {"one", {Entry(99, 1, 250)}},
+               {"greys", Greys(17)}};
   for (const auto& c : cases) {
     TNearestColor nearest(c.Palette);
     for (int i = 0; i < 30000; ++i) {
       const int r = any(), g = any(), b = any();
-      ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b)) << c.Name << " " << r << "," << g << "," << b;
+      ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b))
+          << c.Name << " " << r << "," << g << "," << b;
     }
     // The corners of the cells, where a candidate list is most easily cut short.
     for (int r = 0; r < 256; r += 85)
       for (int g = 3; g < 256; g += 4)
-        for (int b = 0; b < 256; b += 63) ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b)) << c.Name;
+        for (int b = 0; b < 256; b += 63)
+          ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b)) << c.Name;
   }
 }
 
 // Rows of one grey level (stored blue, green, red) mapped onto the palette.
-std::vector<std::vector<std::uint8_t>> MapGreys(const std::vector<TPaletteEntry>& palette, TPaletteDither dither,
-                                                int width, int height, const std::function<int(int, int)>& level) {
+std::vector<std::vector<std::uint8_t>> MapGreys(const std::vector<TPaletteEntry>& palette,
+                                                TPaletteDither dither, int width, int height,
+                                                const std::function<int(int, int)>& level) {
   TPaletteMapper mapper(palette, width, dither);
   std::vector<std::vector<std::uint8_t>> indexes(static_cast<std::size_t>(height));
   std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
@@ -85,7 +91,8 @@ TEST(PaletteMapper, FlatAreasStayFlatWhereThePaletteHoldsTheirColourOrNearly) {
   const std::vector<TPaletteEntry> palette = Greys(16);
   // 128 is in the palette; 129 is a level from it, an error nobody sees.
   for (const int level : {128, 129}) {
-    const auto indexes = MapGreys(palette, TPaletteDither::pdDiffuse, 64, 32, [&](int, int) { return level; });
+    const auto indexes =
+        MapGreys(palette, TPaletteDither::pdDiffuse, 64, 32, [&](int, int) { return level; });
     for (const auto& row : indexes)
       for (const std::uint8_t index : row) ASSERT_EQ(palette[index].peRed, 128) << level;
   }
