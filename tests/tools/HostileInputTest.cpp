@@ -20,8 +20,8 @@ namespace {
 constexpr std::int64_t kMiB = 1024 * 1024;
 
 void PutBig32(Bytes& out, std::uint32_t v) {
-  Append(out, {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-               static_cast<int>(v & 0xFF)});
+  Append(out, {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
+               static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)});
 }
 
 void PngChunk(Bytes& out, const char* type, const Bytes& data) {
@@ -113,23 +113,74 @@ struct HostileInput {
 };
 
 const HostileInput kInputs[] = {
-    {"SVG text of a size librsvg panics on", "font.svg",
-     [] { return Text(R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"><text font-size="3e6">x</text></svg>)"); },
-     {"render", "out.bmp"}, 1, "error: SVG-Grafik ist ungültig.", 2, 100 * kMiB},
+    {"SVG text of a size librsvg panics on",
+     "font.svg",
+     [] {
+       return Text(
+           R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"><text font-size="3e6">x</text></svg>)");
+     },
+     {"render", "out.bmp"},
+     1,
+     "error: SVG-Grafik ist ungültig.",
+     2,
+     100 * kMiB},
     // Before, the canvas, its copy and the copy at 24 bits were held together.
-    {"PNG of 8000 x 8000", "big.png", [] { return GreyPng(8000, 8000, 8000); }, {"render", "out.bmp"}, 0, "", 3,
+    {"PNG of 8000 x 8000",
+     "big.png",
+     [] { return GreyPng(8000, 8000, 8000); },
+     {"render", "out.bmp"},
+     0,
+     "",
+     3,
      300 * kMiB},
-    {"SVG of 8000 x 8000", "big.svg", [] { return SvgOfSize(8000, 8000); }, {"render", "out.bmp"}, 0, "", 3,
+    {"SVG of 8000 x 8000",
+     "big.svg",
+     [] { return SvgOfSize(8000, 8000); },
+     {"render", "out.bmp"},
+     0,
+     "",
+     3,
      150 * kMiB},
-    {"GIF screen of 8192 x 8192", "screen.gif", [] { return GifScreen(8192, 8192); }, {"render", "out.bmp"}, 0, "",
-     3, 400 * kMiB},
-    {"PNG of 1 x 100 000 000", "tall.png", [] { return GreyPng(1, 100'000'000, 1000); }, {"convert-to", "out.gif"},
-     1, "error: tall.png: Invalid image dimensions", 0.5, 50 * kMiB},
-    {"SVG of 1 x 100 000 000", "tall.svg", [] { return SvgOfSize(1, 100'000'000); }, {"convert-to", "out.gif"}, 1,
-     "error: tall.svg: Invalid image dimensions", 0.5, 50 * kMiB},
-    {"GIF index past its table", "past.gif", GifIndexPastItsTable, {"convert-to", "out.gif"}, 0, "", 1, 50 * kMiB},
-    {"BMP pixel past its palette", "past.bmp", BmpPixelPastItsPalette,
-     {"convert-to", "out.gif", "--method", "none"}, 0, "", 1, 50 * kMiB},
+    {"GIF screen of 8192 x 8192",
+     "screen.gif",
+     [] { return GifScreen(8192, 8192); },
+     {"render", "out.bmp"},
+     0,
+     "",
+     3,
+     400 * kMiB},
+    {"PNG of 1 x 100 000 000",
+     "tall.png",
+     [] { return GreyPng(1, 100'000'000, 1000); },
+     {"convert-to", "out.gif"},
+     1,
+     "error: tall.png: Invalid image dimensions",
+     0.5,
+     50 * kMiB},
+    {"SVG of 1 x 100 000 000",
+     "tall.svg",
+     [] { return SvgOfSize(1, 100'000'000); },
+     {"convert-to", "out.gif"},
+     1,
+     "error: tall.svg: Invalid image dimensions",
+     0.5,
+     50 * kMiB},
+    {"GIF index past its table",
+     "past.gif",
+     GifIndexPastItsTable,
+     {"convert-to", "out.gif"},
+     0,
+     "",
+     1,
+     50 * kMiB},
+    {"BMP pixel past its palette",
+     "past.bmp",
+     BmpPixelPastItsPalette,
+     {"convert-to", "out.gif", "--method", "none"},
+     0,
+     "",
+     1,
+     50 * kMiB},
 };
 
 class HostileInputs : public ScratchTest, public ::testing::WithParamInterface<HostileInput> {};
@@ -155,7 +206,8 @@ TEST_P(HostileInputs, EndSoonAndAsTheyShould) {
     if (line.starts_with("error: ")) errorLine = line;
   }
   const std::string dirPrefix = dir_.string() + "/";
-  if (const auto at = errorLine.find(dirPrefix); at != std::string::npos) errorLine.erase(at, dirPrefix.size());
+  if (const auto at = errorLine.find(dirPrefix); at != std::string::npos)
+    errorLine.erase(at, dirPrefix.size());
   EXPECT_EQ(errorLine, c.Error);
   EXPECT_LT(r.cpuSeconds, kSanitized ? 10 * c.CpuSeconds : c.CpuSeconds);
   if (!kSanitized) {
