@@ -14,6 +14,8 @@ packages=(
   libjpeg62-turbo-dev libgif-dev
   # PNG files, and SVG drawn as the metafile picture (librsvg with cairo)
   libpng-dev librsvg2-dev
+  # the system-call filter of the SVG drawing helper (pixolo-svg-render)
+  libseccomp-dev
   # WebP pictures and animations, and TIFF pictures
   libwebp-dev libtiff-dev
   qt6-base-dev libgl-dev qt6-translations-l10n

@@ -346,17 +346,15 @@ void ReadBmp(TStream& stream, TBitmap& bitmap) {
   bitmap.TakeOver(fresh);
 }
 
-void WriteBmp(TStream& stream, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;  // an empty bitmap has no file form
-  const TPixelFormat format = bitmap.StorageFormat();
-  const int bits = bitmap.BitCount();
-  const bool fields = format == TPixelFormat::pf16bit;
-  const int tableCount =
-      bits <= 8 ? std::min<int>(static_cast<int>(bitmap.ColorTable().size()), 1 << bits) : 0;
+namespace {
+
+// The colour table comes from table when tableCount is above 0.
+void WriteHeaders(TStream& stream, int width, int height, int bits, bool fields, int tableCount,
+                  const TBitmap& table) {
   const std::uint32_t infoSize =
       kInfoHeaderSize + (fields ? 12 : 0) + static_cast<std::uint32_t>(tableCount) * 4;
-  const std::int64_t stride = TBitmap::PixelBytesFor(bitmap.Width(), 1, bits);
-  const std::int64_t pixelBytes = stride * bitmap.Height();
+  const std::int64_t stride = TBitmap::PixelBytesFor(width, 1, bits);
+  const std::int64_t pixelBytes = stride * height;
 
   std::vector<std::uint8_t> head(kFileHeaderSize + infoSize);
   std::uint8_t* p = head.data();
@@ -365,8 +363,8 @@ void WriteBmp(TStream& stream, const TBitmap& bitmap) {
   Put32(p, 0);
   Put32(p, kFileHeaderSize + infoSize);
   Put32(p, kInfoHeaderSize);
-  Put32(p, static_cast<std::uint32_t>(bitmap.Width()));
-  Put32(p, static_cast<std::uint32_t>(bitmap.Height()));
+  Put32(p, static_cast<std::uint32_t>(width));
+  Put32(p, static_cast<std::uint32_t>(height));
   Put16(p, 1);
   Put16(p, static_cast<std::uint32_t>(bits));
   Put32(p, fields ? BI_BITFIELDS : BI_RGB);
@@ -377,9 +375,66 @@ void WriteBmp(TStream& stream, const TBitmap& bitmap) {
   Put32(p, 0);
   if (fields)
     for (const std::uint32_t mask : kMasks565) Put32(p, mask);
-  for (int i = 0; i < tableCount; ++i) Put32(p, pixels::EntryToBGRX(bitmap.ColorTable()[i]) & 0xFFFFFF);
+  for (int i = 0; i < tableCount; ++i) Put32(p, pixels::EntryToBGRX(table.ColorTable()[i]) & 0xFFFFFF);
   stream.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
+}
+
+// One row of any format as B, G, R bytes.
+void RowAs24(const TBitmap& bitmap, int y, std::uint8_t* out) {
+  const std::uint8_t* row = bitmap.ScanLine(y);
+  const int width = bitmap.Width();
+  switch (bitmap.BitCount()) {
+    case 32:
+      for (int x = 0; x < width; ++x, row += 4, out += 3) std::memcpy(out, row, 3);
+      return;
+    case 24:
+      std::memcpy(out, row, static_cast<std::size_t>(width) * 3);
+      return;
+    default:
+      for (int x = 0; x < width; ++x, out += 3) {
+        const TColor color = bitmap.PixelColor(x, y);
+        out[0] = GetBValue(color);
+        out[1] = GetGValue(color);
+        out[2] = GetRValue(color);
+      }
+  }
+}
+
+}  // namespace
+
+void WriteBmp(TStream& stream, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;  // an empty bitmap has no file form
+  const TPixelFormat format = bitmap.StorageFormat();
+  const int bits = bitmap.BitCount();
+  const bool fields = format == TPixelFormat::pf16bit;
+  const int tableCount =
+      bits <= 8 ? std::min<int>(static_cast<int>(bitmap.ColorTable().size()), 1 << bits) : 0;
+  WriteHeaders(stream, bitmap.Width(), bitmap.Height(), bits, fields, tableCount, bitmap);
+  const std::int64_t stride = TBitmap::PixelBytesFor(bitmap.Width(), 1, bits);
   for (int y = bitmap.Height() - 1; y >= 0; --y) stream.WriteBuffer(bitmap.ScanLine(y), stride);
+}
+
+void WriteBmp24(TStream& stream, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;
+  WriteBmp24Header(stream, bitmap.Width(), bitmap.Height());
+  WriteBmp24Rows(stream, bitmap, bitmap.Height());
+}
+
+void WriteBmp24Header(TStream& stream, int width, int height) {
+  const TBitmap noTable;
+  WriteHeaders(stream, width, height, 24, false, 0, noTable);
+}
+
+void WriteBmp24Rows(TStream& stream, const TBitmap& bitmap, int rows) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TBitmap::PixelBytesFor(bitmap.Width(), 1, 24)));
+  for (int y = rows - 1; y >= 0; --y) {
+    RowAs24(bitmap, y, row.data());
+    stream.WriteBuffer(row.data(), static_cast<std::int64_t>(row.size()));
+  }
+}
+
+std::int64_t Bmp24FileBytes(int width, int height) {
+  return kFileHeaderSize + kInfoHeaderSize + TBitmap::PixelBytesFor(width, height, 24);
 }
 
 }  // namespace pixolo

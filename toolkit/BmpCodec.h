@@ -19,7 +19,12 @@
 // Write: a 14-byte file header, the 40-byte info header, the colour table for
 // 8 bits and fewer, the rows bottom-up. 15-bit pixels are written as plain
 // 16-bit RGB (which is 5-5-5), 16-bit as bit fields 5-6-5.
+//
+// WriteBmp24 writes any bitmap as a 24-bit file, converting a row at a time:
+// no second copy of the picture is made however large it is.
 #pragma once
+
+#include <cstdint>
 
 namespace pixolo {
 
@@ -29,5 +34,13 @@ class TStream;
 // Reads from the stream's position.
 void ReadBmp(TStream& stream, TBitmap& bitmap);
 void WriteBmp(TStream& stream, const TBitmap& bitmap);
+void WriteBmp24(TStream& stream, const TBitmap& bitmap);
+// The same in pieces, for a picture drawn band by band: the headers of a
+// width x height file, then bands from the bottom up, each band's first rows
+// (bottom-up within it as well).
+void WriteBmp24Header(TStream& stream, int width, int height);
+void WriteBmp24Rows(TStream& stream, const TBitmap& band, int rows);
+// The length of the file WriteBmp24 writes for a bitmap of this size.
+std::int64_t Bmp24FileBytes(int width, int height);
 
 }  // namespace pixolo

@@ -1,5 +1,8 @@
 #include "toolkit/Exceptions.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "toolkit/Messages.h"
 
 namespace pixolo {
@@ -21,6 +24,36 @@ void RaiseFileOpenError(const std::string& fileName) {
 
 void RaiseFileCreateError(const std::string& fileName) {
   EFCreateError failure(Format(msg::SFCreateError, fileName.c_str()));
+  failure.SetFileName(fileName);
+  throw failure;
+}
+
+namespace {
+
+std::string WriteFailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+      return msg::SDiskFull;
+    case EDQUOT:
+      return msg::SQuotaExceeded;
+    case EACCES:
+    case EPERM:
+      return msg::SAccessDenied;
+    case EROFS:
+      return msg::SReadOnlyFileSystem;
+    case EFBIG:
+      return msg::SFileTooLarge;
+    case EIO:
+      return msg::SDeviceError;
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+void RaiseFileWriteError(const std::string& fileName, int error) {
+  EWriteError failure(Format(msg::SFWriteError, fileName.c_str(), WriteFailureCause(error).c_str()));
   failure.SetFileName(fileName);
   throw failure;
 }

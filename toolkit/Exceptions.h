@@ -124,6 +124,10 @@ std::string Format(const char* pattern, Args... args) {
 // failure's FileName.
 [[noreturn]] void RaiseFileOpenError(const std::string& fileName);
 [[noreturn]] void RaiseFileCreateError(const std::string& fileName);
+// Writing to a file failed with errno error: "Datei %s kann nicht geschrieben
+// werden: CAUSE" (disk full, access denied, ...), an EWriteError with the
+// file as its FileName.
+[[noreturn]] void RaiseFileWriteError(const std::string& fileName, int error);
 
 // The list index failure shared by every owned list.
 [[noreturn]] void RaiseListIndexError(long index);

@@ -25,6 +25,8 @@ enum class FailureKind : std::uint8_t {
   InvalidPNG,
   InvalidIcon,
   InvalidSVG,
+  SVGTimeLimit,
+  SVGHelperMissing,
   InvalidWebP,
   InvalidTIFF,
   InvalidGraphicOperation,

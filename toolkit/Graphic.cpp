@@ -1,5 +1,6 @@
 #include "toolkit/Graphic.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/Filer.h"
 #include "toolkit/Messages.h"
 #include "toolkit/Streams.h"
@@ -52,6 +53,10 @@ void TGraphic::WriteData(TStream& stream) {
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  // Every reader holds the file's bytes in memory while it decodes them, so a
+  // file larger than the largest picture the budget allows is refused before
+  // a byte is read.
+  if (stream.Size() > TBitmap::MaxPixelBytes()) throw EOutOfMemory();
   LoadFromStream(stream);
 }
 

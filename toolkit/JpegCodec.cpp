@@ -58,7 +58,13 @@ void InstallErrorManager(ErrorManager& manager) {
   // (the picture's budget) fails as a missing backing store.
   const int code = manager.pub.msg_code;
   if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) throw EOutOfMemory();
-  throw EJPEG(Format(msg::SJPEGError, code));
+  // The number alone tells a user nothing: libjpeg-turbo's own words follow.
+  // format_message reads only the error manager of the object it is given.
+  jpeg_common_struct owner{};
+  owner.err = const_cast<jpeg_error_mgr*>(&manager.pub);
+  char words[JMSG_LENGTH_MAX] = {};
+  manager.pub.format_message(&owner, words);
+  throw EJPEG(Format(msg::SJPEGError, code) + Format(msg::SJPEGErrorWords, words));
 }
 
 // Scans are limited by number and by the work they add up to. A scan costs

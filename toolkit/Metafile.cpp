@@ -10,33 +10,6 @@
 
 namespace pixolo {
 
-namespace {
-
-// Rendering goes through tiles of at most this many pixels a side: cairo's
-// surfaces stop at 32767, and a tile's memory stays small whatever the canvas.
-constexpr int kTileSide = 1024;
-
-// Renders the document, placed over rect, into one tile of the canvas: the
-// canvas's pixels are copied out, the document laid over them, and the
-// result copied back.
-void RenderTile(const TSvgDocument& document, TCanvas& canvas, const TRect& rect, const TRect& tile) {
-  const int width = tile.Width();
-  const int height = tile.Height();
-  TBitmap pixels(width, height, TPixelFormat::pf32bit);
-  const TRect whole = Rect(0, 0, width, height);
-  pixels.Canvas().StretchBlt(whole, canvas.Target(), tile, cmSrcCopy);
-  // 32-bit pixels are B, G, R, 0xFF: to cairo an opaque premultiplied surface.
-  const TSvgDocument::Target target{pixels.Bits().data(), width, height, pixels.Stride()};
-  // At its own size in whole pixels the document is drawn unscaled.
-  const double scaleX = static_cast<double>(rect.Width()) / document.PixelWidth();
-  const double scaleY = static_cast<double>(rect.Height()) / document.PixelHeight();
-  if (!document.Render(target, rect.Left - tile.Left, rect.Top - tile.Top, scaleX, scaleY))
-    throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
-  canvas.StretchBlt(tile, pixels, whole, cmSrcCopy);
-}
-
-}  // namespace
-
 TMetafile::TMetafile() = default;
 
 TMetafile::~TMetafile() = default;
@@ -55,30 +28,28 @@ void TMetafile::SetHeight(int value) {
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) {
   if (GetEmpty() || document_->PixelWidth() <= 0 || document_->PixelHeight() <= 0) return;
-  const TBitmap& target = canvas.Target();
-  const int left = std::max(rect.Left, 0);
-  const int top = std::max(rect.Top, 0);
-  const int right = std::min(rect.Right, target.Width());
-  const int bottom = std::min(rect.Bottom, target.Height());
-  for (int y = top; y < bottom; y += kTileSide)
-    for (int x = left; x < right; x += kTileSide)
-      RenderTile(*document_, canvas, rect,
-                 Rect(x, y, std::min(x + kTileSide, right), std::min(y + kTileSide, bottom)));
-  canvas.Target().PixelsChanged();
+  TBitmap& target = canvas.Target();
+  // Only the part of the rectangle inside the canvas is drawn.
+  const TRect region = Rect(std::max(rect.Left, 0), std::max(rect.Top, 0),
+                            std::min(rect.Right, target.Width()), std::min(rect.Bottom, target.Height()));
+  if (region.Width() <= 0 || region.Height() <= 0) return;
+  // At its own size in whole pixels the document is drawn unscaled.
+  const double scaleX = static_cast<double>(rect.Width()) / document_->PixelWidth();
+  const double scaleY = static_cast<double>(rect.Height()) / document_->PixelHeight();
+  document_->Render(target, region, rect.Left, rect.Top, scaleX, scaleY);
+  target.PixelsChanged();
 }
 
 void TMetafile::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> data = ReadRest(stream);
-  auto document = std::make_shared<const TSvgDocument>(data);
-  data_ = std::move(data);
-  document_ = std::move(document);
+  document_ = std::make_shared<const TSvgDocument>(ReadRest(stream));
   width_ = document_->PixelWidth();
   height_ = document_->PixelHeight();
   Changed(this);
 }
 
 void TMetafile::SaveToStream(TStream& stream) {
-  stream.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
+  if (document_)
+    stream.WriteBuffer(document_->Bytes().data(), static_cast<std::int64_t>(document_->Bytes().size()));
 }
 
 void TMetafile::Assign(const TPersistent* source) {
@@ -88,7 +59,6 @@ void TMetafile::Assign(const TPersistent* source) {
     TGraphic::Assign(source);
     return;
   }
-  data_ = metafile->data_;
   document_ = metafile->document_;
   width_ = metafile->width_;
   height_ = metafile->height_;

@@ -1,5 +1,8 @@
 // TMetafile: this platform's vector picture, an SVG document drawn through
 // librsvg onto a canvas. The picture container opens ".svg" files with it.
+// librsvg runs only in a fenced helper process (SvgFence.h): a document that
+// crashes, hangs or floods it fails as this picture, within the helper's
+// time limit.
 //
 // Size: the document's intrinsic size in pixels (width and height in absolute
 // units at 96 dots per inch, rounded up); when they are relative (percentages,
@@ -14,7 +17,8 @@
 // rsvg-convert shows it) and lays it over what the canvas holds (cairo's
 // "over" on premultiplied colours): it paints only where its shapes paint, so
 // the empty parts of the document keep the background. Only the part of the rectangle inside the
-// canvas is rendered, in tiles, so memory stays bounded by the tile size.
+// canvas is rendered, in tiles, so memory stays bounded by the tile size on
+// both sides of the fence.
 //
 // Safety: documents are read from memory with no base location, so librsvg
 // fetches nothing outside the document: images, styles or xi:include that
@@ -56,8 +60,7 @@ class TMetafile : public TGraphic {
   void SaveToStream(TStream& stream) override;
 
  private:
-  std::vector<std::uint8_t> data_;
-  std::shared_ptr<const TSvgDocument> document_;  // parsed once, shared by copies
+  std::shared_ptr<const TSvgDocument> document_;  // measured once, shared by copies
   int width_ = 0;
   int height_ = 0;
 };

@@ -88,24 +88,48 @@ constexpr std::array kSignatures{
 };
 // A WebP file's RIFF header has its size between "RIFF" and "WEBP".
 constexpr std::size_t kLongestSignature = 12;
+// What a format's reader is shown of a file that announces no format: enough
+// for every header here, so the reader fails as it would on the whole file.
+constexpr std::size_t kHeadBytes = 128;
 
-// The registered class whose format the file's first bytes announce, or
-// nullptr (unreadable file, unknown bytes, format not registered).
-TGraphicClass ClassBySignature(const std::string& fileName) {
-  std::array<char, kLongestSignature> head{};
-  std::int64_t length = 0;
+// The file's first bytes; empty when it cannot be read.
+std::string ReadHead(const std::string& fileName) {
+  std::array<char, kHeadBytes> head{};
   try {
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    length = stream.Read(head.data(), static_cast<std::int64_t>(head.size()));
+    const std::int64_t length = stream.Read(head.data(), static_cast<std::int64_t>(head.size()));
+    return std::string(head.data(), static_cast<std::size_t>(length));
   } catch (const Exception&) {
-    return nullptr;
+    return {};
   }
-  const std::string_view bytes(head.data(), static_cast<std::size_t>(length));
-  if (IsWebP(std::span(reinterpret_cast<const std::uint8_t*>(head.data()), bytes.size())))
+}
+
+// The registered class whose format the first bytes announce, or nullptr
+// (unknown bytes, format not registered).
+TGraphicClass ClassBySignature(std::string_view head) {
+  if (IsWebP(std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())))
     return TPicture::FileFormatClass("webp");
   for (const Signature& signature : kSignatures)
-    if (bytes.starts_with(signature.Bytes)) return TPicture::FileFormatClass(signature.Extension);
+    if (head.starts_with(signature.Bytes)) return TPicture::FileFormatClass(signature.Extension);
   return nullptr;
+}
+
+// Whether files of the class always begin with one of the signatures.
+bool HasSignature(TGraphicClass graphicClass) {
+  if (TPicture::FileFormatClass("webp") == graphicClass) return true;
+  for (const Signature& signature : kSignatures)
+    if (TPicture::FileFormatClass(signature.Extension) == graphicClass) return true;
+  return false;
+}
+
+// A file of a format with a signature whose first bytes are no picture's is
+// refused from those bytes alone, with the format's own failure: reading
+// gigabytes first would tell nothing more.
+void RefuseByHead(TGraphicClass graphicClass, const std::string& head) {
+  auto probe = graphicClass->Create();
+  const std::vector<std::uint8_t> bytes(head.begin(), head.end());
+  TCustomMemoryStream stream(bytes);
+  probe->LoadFromStream(stream);
 }
 
 std::unique_ptr<TGraphic> LoadWithClass(TGraphicClass graphicClass, const std::string& fileName,
@@ -212,6 +236,9 @@ void TPicture::LoadFromFile(const std::string& fileName) {
   const TGraphicClass graphicClass = FileFormatClass(extension);
   if (graphicClass == nullptr)
     throw EInvalidGraphic(FailureKind::UnknownExtension, Format(msg::SUnknownExtension, extension.c_str()));
+  const std::string head = ReadHead(fileName);
+  if (!head.empty() && ClassBySignature(head) == nullptr && HasSignature(graphicClass))
+    RefuseByHead(graphicClass, head);
   std::unique_ptr<TGraphic> fresh;
   try {
     fresh = LoadWithClass(graphicClass, fileName, OnProgress);
@@ -222,7 +249,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     // registered format, it is read by that format's class. When that fails
     // too, or nothing else fits, the failure is the one the extension's class
     // reported.
-    const TGraphicClass actual = ClassBySignature(fileName);
+    const TGraphicClass actual = ClassBySignature(head);
     if (actual == nullptr || actual == graphicClass) throw;
     try {
       fresh = LoadWithClass(actual, fileName, OnProgress);

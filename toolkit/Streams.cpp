@@ -179,7 +179,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   while (done < count) {
     const ssize_t n = ::write(fd_, in + done, static_cast<std::size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // The system says why: a full disk is worth saying as such.
+    if (n < 0) RaiseFileWriteError(fileName_, errno);
+    if (n == 0) break;
     done += n;
   }
   return done;
@@ -200,7 +202,7 @@ std::int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
-  if (::ftruncate(fd_, newSize) != 0) throw EWriteError(msg::SWriteError);
+  if (::ftruncate(fd_, newSize) != 0) RaiseFileWriteError(fileName_, errno);
 }
 
 std::vector<std::uint8_t> ReadRest(TStream& stream) {

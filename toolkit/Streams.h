@@ -107,6 +107,8 @@ class TFileStream : public TStream {
   ~TFileStream() override;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
+  // A write the system refuses (disk full, quota, access, ...) raises
+  // EWriteError naming the file and the cause (RaiseFileWriteError).
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override;

@@ -1,50 +1,64 @@
 #include "toolkit/SvgDocument.h"
 
-#include <cairo.h>
-#include <gio/gio.h>
-#include <librsvg/rsvg.h>
-
 #include <climits>
 #include <cmath>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
+#include "toolkit/SvgFence.h"
 
 namespace pixolo {
 
 namespace {
 
-constexpr double kDotsPerInch = 96;
-// What a browser makes of a document that gives neither a size nor a viewBox.
-constexpr double kFallbackWidth = 300;
-constexpr double kFallbackHeight = 150;
-
-bool Usable(double length) {
-  return std::isfinite(length) && length >= 0;
+std::span<const std::uint8_t> BytesOf(const TSvgRequest& request) {
+  return {reinterpret_cast<const std::uint8_t*>(&request), sizeof request};
 }
 
-template <class T>
-struct GObjectDeleter {
-  void operator()(T* object) const { g_object_unref(object); }
-};
+// Sends the request and the document and answers the helper's reply.
+TSvgAnswer Ask(TSvgFence& fence, const TSvgRequest& request, const std::vector<std::uint8_t>& data) {
+  fence.Send(BytesOf(request));
+  fence.Send(data);
+  const TSvgAnswer answer = fence.ReceiveAnswer();
+  if (answer.Status != TSvgStatus::Ok) throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
+  return answer;
+}
+
+TSvgRequest RequestFor(TSvgRequestKind kind, const std::vector<std::uint8_t>& data) {
+  if (data.size() > kSvgMaxDocumentBytes) throw EOutOfMemory();
+  TSvgRequest request;
+  request.Kind = kind;
+  request.DocumentBytes = data.size();
+  return request;
+}
+
+// One tile: the canvas's pixels under it go to the helper as an opaque
+// premultiplied surface (32-bit pixels are B, G, R, 0xFF) and come back with
+// the document laid over them.
+void RenderTile(TSvgFence& fence, TBitmap& target, const TRect& region, const TSvgTile& tile) {
+  TBitmap pixels(tile.Width, tile.Height, TPixelFormat::pf32bit);
+  const TRect whole = Rect(0, 0, tile.Width, tile.Height);
+  const TRect place = Bounds(region.Left + tile.Left, region.Top + tile.Top, tile.Width, tile.Height);
+  pixels.Canvas().StretchBlt(whole, target, place, cmSrcCopy);
+  const std::span<std::uint8_t> bits = pixels.Bits();
+  fence.Send(bits);
+  fence.Receive(bits);
+  target.Canvas().StretchBlt(place, pixels, whole, cmSrcCopy);
+}
 
 }  // namespace
 
-struct TSvgDocument::Handle {
-  std::unique_ptr<RsvgHandle, GObjectDeleter<RsvgHandle>> rsvg;
-};
-
-TSvgDocument::TSvgDocument(std::span<const std::uint8_t> data) : handle_(std::make_unique<Handle>()) {
-  // No base file: librsvg then refuses every reference to another file or URL.
-  std::unique_ptr<GInputStream, GObjectDeleter<GInputStream>> stream(
-      g_memory_input_stream_new_from_data(data.data(), static_cast<gssize>(data.size()), nullptr));
-  GError* error = nullptr;
-  handle_->rsvg.reset(
-      rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
-  if (error != nullptr) g_error_free(error);
-  if (!handle_->rsvg) throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
-  MeasureSize();
+TSvgDocument::TSvgDocument(std::vector<std::uint8_t> data) : data_(std::move(data)) {
+  const TSvgRequest request = RequestFor(TSvgRequestKind::Measure, data_);
+  TSvgFence fence;
+  const TSvgAnswer answer = Ask(fence, request, data_);
+  fence.Finish();
+  if (!std::isfinite(answer.Width) || !std::isfinite(answer.Height) || answer.Width < 0 || answer.Height < 0)
+    throw EInvalidGraphic(FailureKind::InvalidSVG, msg::SInvalidSVG);
+  width_ = answer.Width;
+  height_ = answer.Height;
   const double w = std::ceil(width_);
   const double h = std::ceil(height_);
   if (w > INT_MAX || h > INT_MAX) throw EOutOfMemory();
@@ -53,42 +67,20 @@ TSvgDocument::TSvgDocument(std::span<const std::uint8_t> data) : handle_(std::ma
   pixelHeight_ = static_cast<int>(h);
 }
 
-void TSvgDocument::MeasureSize() {
-  RsvgHandle* rsvg = handle_->rsvg.get();
-  rsvg_handle_set_dpi(rsvg, kDotsPerInch);
-  double width = 0;
-  double height = 0;
-  if (rsvg_handle_get_intrinsic_size_in_pixels(rsvg, &width, &height) && Usable(width) && Usable(height)) {
-    width_ = width;
-    height_ = height;
-    return;
-  }
-  gboolean hasViewBox = FALSE;
-  RsvgRectangle viewBox{};
-  rsvg_handle_get_intrinsic_dimensions(rsvg, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
-  const bool viewBoxUsable = hasViewBox && Usable(viewBox.width) && Usable(viewBox.height);
-  width_ = viewBoxUsable ? viewBox.width : kFallbackWidth;
-  height_ = viewBoxUsable ? viewBox.height : kFallbackHeight;
-}
-
-TSvgDocument::~TSvgDocument() = default;
-
-bool TSvgDocument::Render(const Target& target, double x, double y, double scaleX, double scaleY) const {
-  std::lock_guard lock(renderLock_);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(target.pixels, CAIRO_FORMAT_ARGB32,
-                                                                 target.width, target.height, target.stride);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, x, y);
-  cairo_scale(cr, scaleX, scaleY);
-  const RsvgRectangle viewport{0, 0, width_, height_};
-  GError* error = nullptr;
-  const bool rendered = rsvg_handle_render_document(handle_->rsvg.get(), cr, &viewport, &error) != FALSE &&
-                        cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  if (error != nullptr) g_error_free(error);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
-  return rendered;
+void TSvgDocument::Render(TBitmap& target, const TRect& region, double x, double y, double scaleX,
+                          double scaleY) const {
+  TSvgRequest request = RequestFor(TSvgRequestKind::Render, data_);
+  request.Width = region.Width();
+  request.Height = region.Height();
+  request.X = x - region.Left;
+  request.Y = y - region.Top;
+  request.ScaleX = scaleX;
+  request.ScaleY = scaleY;
+  TSvgFence fence;
+  Ask(fence, request, data_);
+  for (const TSvgTile& tile : SvgTiles(request.Width, request.Height))
+    RenderTile(fence, target, region, tile);
+  fence.Finish();
 }
 
 }  // namespace pixolo

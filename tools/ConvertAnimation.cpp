@@ -9,7 +9,7 @@
 #include "gif/write/AnimationOptimizer.h"
 #include "gif/write/FittedReduction.h"
 #include "gif/write/LossyLZW.h"
-#include "tools/ReplacingFile.h"
+#include "tools/InputDimensions.h"
 #include "tools/Verbs.h"
 
 namespace pixolo::tool {
@@ -44,8 +44,7 @@ TBytes Made(TAnimationOptimizer& optimizer, const TAnimationOptions& options) {
   return TBytes(data, data + stream.Size());
 }
 
-void Write(const std::string& output, const TBytes& bytes) {
-  TReplacingFile out(output);
+void Write(TReplacingFile& out, const TBytes& bytes) {
   out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   out.Commit();
 }
@@ -57,7 +56,8 @@ std::int64_t SizeOf(const TBytes& bytes) {
 // The least loss that fits: more lossiness first, then fewer colours, each
 // the least that makes the file small enough. Sizes shrink as loss grows, so
 // a halving search finds the level.
-int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, TProgressLine& progress) {
+int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, TProgressLine& progress,
+                TReplacingFile& out) {
   const std::int64_t limit = *options.MaxSize;
   TAnimationOptions tried = AnimationOptionsOf(options);
   std::int64_t smallest = -1;
@@ -72,7 +72,7 @@ int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, T
   for (int colours = options.Colors; colours >= kFewestColours; colours /= 2) {
     const TBytes bytes = attempt(colours, options.Lossy);
     if (SizeOf(bytes) <= limit) {
-      Write(options.Output, bytes);
+      Write(out, bytes);
       return 0;
     }
     TBytes most = attempt(colours, kMaxLossyLevel);
@@ -90,7 +90,7 @@ int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, T
         low = middle;
       }
     }
-    Write(options.Output, fits);
+    Write(out, fits);
     return 0;
   }
   progress.Finish();
@@ -133,7 +133,7 @@ void FailWithInput(const std::string& input, const Exception& failure) {
   throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 
-int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress) {
+int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress, TReplacingFile& out) {
   TAnimationOptimizer optimizer(AnimationOptionsOf(options));
   const auto count = static_cast<int>(options.Inputs.size());
   const std::vector<int> delays = FrameDelays(options, count);
@@ -141,6 +141,7 @@ int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress) {
     const std::string& input = options.Inputs[static_cast<std::size_t>(i)];
     progress.Show(Format("[%d/%d] %s: Reading...", i + 1, count, input.c_str()));
     try {
+      CheckFitsGifFrame(input);
       const auto picture = LoadPicture(input);
       if (picture->Graphic() == nullptr) continue;
       const TPictureBitmap source(*picture->Graphic());
@@ -157,12 +158,12 @@ int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress) {
     }
   }
   if (options.MaxSize) {
-    const int status = WriteWithin(optimizer, options, progress);
+    const int status = WriteWithin(optimizer, options, progress, out);
     progress.Finish();
     return status;
   }
   progress.Show(options.Output + ": " + gifmsg::sConverting);
-  Write(options.Output, Made(optimizer, AnimationOptionsOf(options)));
+  Write(out, Made(optimizer, AnimationOptionsOf(options)));
   progress.Finish();
   return 0;
 }

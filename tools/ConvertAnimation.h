@@ -9,15 +9,17 @@
 #include "toolkit/Exceptions.h"
 #include "tools/ConvertOptions.h"
 #include "tools/ProgressLine.h"
+#include "tools/ReplacingFile.h"
 
 namespace pixolo::tool {
 
 // Whether the file starts as a GIF does ("GIF87a" or "GIF89a"), whatever it is named.
 bool IsGifFile(const std::string& path);
 
-// Makes the animation and writes it; returns the exit status (1 when it
-// cannot be made as small as --max-size asks; nothing is written then).
-int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress);
+// Makes the animation and writes it into out; returns the exit status (1
+// when it cannot be made as small as --max-size asks; out is not committed,
+// so nothing is written then).
+int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress, TReplacingFile& out);
 
 // The delay of each of count frames: fps spread so that the total time is
 // exact (30 a second: 3, 3, 4, ...), else the delay given or the default.

@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/ColorTablePadding.h"
 #include "gif/write/FittedReduction.h"
 #include "tools/ColourCount.h"
 #include "tools/ConvertAnimation.h"
 #include "tools/ConvertOptions.h"
+#include "tools/InputDimensions.h"
 #include "tools/ProgressLine.h"
 #include "tools/ReplacingFile.h"
 #include "tools/Verbs.h"
@@ -78,6 +80,15 @@ void AddFitted(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options)
   DropUnusedTail(frame);
 }
 
+// A failure of one frame of a GIF input says which frame it was.
+void AddGifFrame(TGIFImage& gif, TGIFImage& source, int index) {
+  try {
+    gif.AddFrame(*source.FrameList().FrameAt(index));
+  } catch (const Exception& e) {
+    throw Exception(e.Kind(), "frame " + std::to_string(index) + ": " + e.Message());
+  }
+}
+
 void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, Animation& animation) {
   GrowScreen(gif, picture.Width(), picture.Height());
   auto* source = dynamic_cast<TGIFImage*>(&picture);
@@ -94,7 +105,7 @@ void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, 
   }
   if (!animation.InputLoop) animation.InputLoop = FirstLoopCount(*source);
   for (int i = 0; i < source->FrameList().ItemCount(); ++i) {
-    gif.AddFrame(*source->FrameList().FrameAt(i));
+    AddGifFrame(gif, *source, i);
     animation.FromGif.push_back(true);
   }
 }
@@ -134,7 +145,18 @@ void Animate(TGIFImage& gif, const ConvertOptions& options, const Animation& ani
   first.ExtensionBlocks().Insert(0, std::move(loop));
 }
 
-int Convert(const Arguments& arguments) {
+// --force (replace a write-protected OUT.gif, write into one with other hard
+// links) is about the output file, not the GIF, so it is taken out here.
+bool TakeForce(Arguments& arguments) {
+  const auto found = std::find(arguments.begin(), arguments.end(), "--force");
+  if (found == arguments.end()) return false;
+  arguments.erase(found);
+  return true;
+}
+
+int Convert(const Arguments& given) {
+  Arguments arguments = given;
+  const bool force = TakeForce(arguments);
   ConvertOptions options;
   try {
     options = ParseConvertOptions(arguments);
@@ -142,12 +164,14 @@ int Convert(const Arguments& arguments) {
     std::cerr << "error: " << e.what() << "\nusage: pixolo-tool " << kConvertUsage << "\n" << ConvertHelp();
     return 2;
   }
+  // Before any input is read: a target that is refused is refused at once.
+  TReplacingFile out(options.Output, force);
   TProgressLine progress;
   // Pictures alone make an optimised animation; a GIF among the inputs keeps
   // its frames as they are.
   const bool anyGif = std::any_of(options.Inputs.begin(), options.Inputs.end(), IsGifFile);
   if (options.Fitted && !anyGif && (options.Inputs.size() > 1 || options.MaxSize))
-    return ConvertAnimation(options, progress);
+    return ConvertAnimation(options, progress, out);
   TGIFImage gif;
   gif.ReductionMethod = options.Method;
   gif.DitherKind = options.Dither;
@@ -164,6 +188,7 @@ int Convert(const Arguments& arguments) {
     if (count > 1) step.insert(0, Format("[%d/%d] ", static_cast<int>(i + 1), static_cast<int>(count)));
     progress.Show(step + "Reading...");
     try {
+      CheckFitsGifFrame(input);
       const auto picture = LoadPicture(input);
       // Reducing the colours, before the import reports its own progress.
       progress.Show(step + gifmsg::sConverting);
@@ -175,7 +200,9 @@ int Convert(const Arguments& arguments) {
   }
   Animate(gif, options, animation);
   step = options.Output + ": ";
-  TReplacingFile out(options.Output);
+  // Pixels past their table were shown black when the input opened; they
+  // stay as they are, with the table padded to hold them.
+  PadColorTablesToPixels(gif);
   gif.SaveToStream(out);
   out.Commit();
   progress.Finish();

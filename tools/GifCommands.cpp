@@ -6,12 +6,12 @@
 //                      a frame without pixels writes no file but keeps its number
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "gif/PixoloGIF.h"
 #include "toolkit/Messages.h"
+#include "tools/ReplacingFile.h"
 #include "tools/Verbs.h"
 
 namespace pixolo::tool {
@@ -98,11 +98,33 @@ bool PrintGifFacts(TGraphic& graphic, std::ostream& out) {
 
 const InfoPrinterRegistration kGifInfo{PrintGifFacts};
 
+std::string PgmHeader(const TGIFSubImage& frame) {
+  return "P5\n" + std::to_string(frame.FrameWidth()) + " " + std::to_string(frame.FrameHeight()) + "\n255\n";
+}
+
+// Replaced as render replaces its files: never a torn or empty file.
 void WritePgm(const TGIFSubImage& frame, const std::filesystem::path& path) {
-  std::ofstream file(path, std::ios::binary);
-  file << "P5\n" << frame.FrameWidth() << " " << frame.FrameHeight() << "\n255\n";
-  file.write(reinterpret_cast<const char*>(frame.Pixels()), static_cast<std::streamsize>(frame.PixelsSize()));
-  if (!file) RaiseFileCreateError(path.string());
+  TReplacingFile file(path.string());
+  const std::string header = PgmHeader(frame);
+  file.WriteBuffer(header.data(), static_cast<std::int64_t>(header.size()));
+  file.WriteBuffer(frame.Pixels(), static_cast<std::int64_t>(frame.PixelsSize()));
+  file.Commit();
+}
+
+std::string PgmName(int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%03d.pgm", index);
+  return name;
+}
+
+// Before the first file: the free space must hold every frame's.
+void CheckRoomForIndexes(const TGIFImage& gif, const std::filesystem::path& folder) {
+  std::int64_t bytes = 0;
+  for (int i = 0; i < gif.FrameList().ItemCount(); ++i) {
+    const TGIFSubImage& frame = *gif.FrameList().FrameAt(i);
+    if (!frame.IsEmpty()) bytes += static_cast<std::int64_t>(PgmHeader(frame).size() + frame.PixelsSize());
+  }
+  CheckFreeSpace(folder.string(), (folder / PgmName(0)).string(), bytes);
 }
 
 int Indexes(const Arguments& arguments) {
@@ -113,12 +135,10 @@ int Indexes(const Arguments& arguments) {
   std::error_code error;
   std::filesystem::create_directories(arguments[1], error);
   if (error) RaiseFileCreateError(arguments[1]);
+  CheckRoomForIndexes(*gif, arguments[1]);
   for (int i = 0; i < gif->FrameList().ItemCount(); ++i) {
     const TGIFSubImage& frame = *gif->FrameList().FrameAt(i);
-    if (frame.IsEmpty()) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%03d.pgm", i);
-    WritePgm(frame, std::filesystem::path(arguments[1]) / name);
+    if (!frame.IsEmpty()) WritePgm(frame, std::filesystem::path(arguments[1]) / PgmName(i));
   }
   return 0;
 }

@@ -62,9 +62,13 @@ void RegisterFrameRenderer(FrameRenderer renderer) {
 }
 
 void RenderFrames(TGraphic& graphic, TColor background, const FrameSink& sink) {
+  if (!RenderRegisteredFrames(graphic, background, sink)) DrawOnce(graphic, background, sink);
+}
+
+bool RenderRegisteredFrames(TGraphic& graphic, TColor background, const FrameSink& sink) {
   for (const auto& renderer : FrameRendererTable())
-    if (renderer(graphic, background, sink)) return;
-  DrawOnce(graphic, background, sink);
+    if (renderer(graphic, background, sink)) return true;
+  return false;
 }
 
 std::unique_ptr<TPicture> LoadPicture(const std::string& fileName) {

@@ -47,6 +47,9 @@ using FrameSink = std::function<void(const TBitmap& frame)>;
 using FrameRenderer = std::function<bool(TGraphic& graphic, TColor background, const FrameSink& sink)>;
 void RegisterFrameRenderer(FrameRenderer renderer);
 void RenderFrames(TGraphic& graphic, TColor background, const FrameSink& sink);
+// The frames of a registered renderer only; false when none takes the
+// picture (a still picture, which the caller may draw in bands instead).
+bool RenderRegisteredFrames(TGraphic& graphic, TColor background, const FrameSink& sink);
 
 // Registers at static initialisation: `const VerbRegistration kInfo{{...}};`.
 struct VerbRegistration {

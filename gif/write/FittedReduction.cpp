@@ -1,6 +1,7 @@
 #include "gif/write/FittedReduction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "gif/model/GIFException.h"
@@ -65,15 +66,38 @@ std::unique_ptr<TBitmap> MaskWhereNotBlack(const TBitmap& bitmap) {
 }
 
 // Transparent where the metafile paints nothing: drawn over white and over
-// black, the two differ exactly there.
+// black, the two differ exactly there. Drawn a band of rows at a time, so
+// that the two drawings never take more than two bands' memory beside the
+// picture, whatever its size.
+constexpr std::int64_t kMaskBandBytes = std::int64_t{32} << 20;
+
+void DrawBand(TBitmap& band, TGraphic& metafile, TColor colour, int top) {
+  band.Canvas().Brush().Color = colour;
+  band.Canvas().FillRect(Rect(0, 0, band.Width(), band.Height()));
+  metafile.Draw(band.Canvas(), Rect(0, -top, metafile.Width(), metafile.Height() - top));
+}
+
 std::unique_ptr<TBitmap> MetafileMask(TGraphic& metafile) {
-  TBitmap overWhite;
-  RenderOnColour(overWhite, metafile, clWhite);
-  TBitmap overBlack;
-  RenderOnColour(overBlack, metafile, clBlack);
-  const TRect whole = Rect(0, 0, overWhite.Width(), overWhite.Height());
-  overWhite.Canvas().StretchBlt(whole, overBlack, whole, cmSrcInvert);
-  return MaskWhereNotBlack(overWhite);
+  const int width = metafile.Width();
+  const int height = metafile.Height();
+  auto mask = std::make_unique<TBitmap>(width, height, TPixelFormat::pf1bit);
+  const int rows =
+      static_cast<int>(std::clamp<std::int64_t>(kMaskBandBytes / (std::int64_t{width} * 4), 1, height));
+  TBitmap overWhite(width, rows, TPixelFormat::pf32bit);
+  TBitmap overBlack(width, rows, TPixelFormat::pf32bit);
+  for (int top = 0; top < height; top += rows) {
+    DrawBand(overWhite, metafile, clWhite, top);
+    DrawBand(overBlack, metafile, clBlack, top);
+    for (int y = 0; y < rows && top + y < height; ++y) {
+      const std::uint8_t* white = overWhite.ScanLine(y);
+      const std::uint8_t* black = overBlack.ScanLine(y);
+      std::uint8_t* bits = mask->ScanLine(top + y);
+      for (int x = 0; x < width; ++x)
+        if (std::memcmp(white + 4 * x, black + 4 * x, 3) != 0)
+          bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  return mask;
 }
 
 }  // namespace
@@ -139,6 +163,9 @@ std::unique_ptr<TBitmap> ReduceToFittedPalette(const TBitmap& picture, int colou
 }
 
 TPictureBitmap::TPictureBitmap(TGraphic& picture) {
+  // Before a vector picture is drawn at a size no frame can hold.
+  if (picture.Width() > kMaxFrameSide || picture.Height() > kMaxFrameSide)
+    RaiseGIFError(FailureKind::GIFInvalidDimensions);
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(&picture)) {
     bitmap_ = bitmap;
     return;

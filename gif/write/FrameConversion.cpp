@@ -25,8 +25,6 @@ namespace pixolo {
 namespace {
 
 constexpr int kProgressRowStep = 32;
-// A frame's width and height are 16-bit fields of its image descriptor.
-constexpr int kMaxFrameSide = 0xFFFF;
 
 struct ReductionSettings {
   TGIFReductionMethod Method;

@@ -23,6 +23,9 @@
 
 namespace pixolo {
 
+// The widest and tallest picture a frame can hold (the descriptor's 16 bits).
+inline constexpr int kMaxFrameSide = 0xFFFF;
+
 class TBitmap;
 class TGIFSubImage;
 

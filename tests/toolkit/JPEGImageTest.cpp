@@ -113,7 +113,7 @@ TEST(JPEGImage, DrawsOpaqueWhateverItsTransparentSetting) {
   EXPECT_THROW(jpeg->SetWidth(3), EInvalidGraphicOperation);
 }
 
-TEST(JPEGImage, DamagedFilesRaiseWithLibjpegsMessageNumber) {
+TEST(JPEGImage, DamagedFilesRaiseWithLibjpegsMessageNumberAndWords) {
   const auto good = BlocksFile();
   auto sofUnsupported = good;
   // The frame header marker FF C0 becomes FF C3 (lossless), which this libjpeg does not decode.
@@ -127,15 +127,17 @@ TEST(JPEGImage, DamagedFilesRaiseWithLibjpegsMessageNumber) {
     const char* name;
     std::vector<std::uint8_t> file;
     int code;
+    const char* words;  // libjpeg-turbo's text for the code
   } cases[] = {
-      {"empty", {}, JERR_INPUT_EMPTY},
-      {"not a JPEG", {'h', 'e', 'l', 'l', 'o'}, JERR_NO_SOI},
-      {"lossless frame", sofUnsupported, JERR_SOF_UNSUPPORTED},
-      {"only the start marker", {0xFF, 0xD8}, JERR_NO_IMAGE},
+      {"empty", {}, JERR_INPUT_EMPTY, "Empty input file"},
+      {"not a JPEG", {'h', 'e', 'l', 'l', 'o'}, JERR_NO_SOI, "Not a JPEG file: starts with 0x68 0x65"},
+      {"lossless frame", sofUnsupported, JERR_SOF_UNSUPPORTED, "Unsupported JPEG process: SOF type 0xc3"},
+      {"only the start marker", {0xFF, 0xD8}, JERR_NO_IMAGE, "JPEG datastream contains no image"},
   };
   for (const auto& c : cases) {
     TJPEGImage jpeg;
-    EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }), "JPEG error #" + std::to_string(c.code))
+    EXPECT_EQ(test::MessageOf<EJPEG>([&] { Load(c.file); }),
+              "JPEG error #" + std::to_string(c.code) + " (JPEG-Bibliothek: " + c.words + ")")
         << c.name;
   }
   // EJPEG is an invalid-graphic error, so the picture container reports it like any other.

@@ -36,6 +36,9 @@ struct BoundedResult {
 struct RunLimits {
   unsigned wallSeconds = 60;
   std::int64_t addressSpaceBytes = 0;  // 0: none
+  // Largest file the run may write (0: no limit); a write past it fails as a
+  // full disk would, with EFBIG instead of the signal.
+  std::int64_t fileSizeBytes = 0;
 };
 
 inline BoundedResult RunBounded(const std::vector<std::string>& args, const std::filesystem::path& scratch,
@@ -56,6 +59,11 @@ inline BoundedResult RunBounded(const std::vector<std::string>& args, const std:
       const rlimit space{static_cast<rlim_t>(limits.addressSpaceBytes),
                          static_cast<rlim_t>(limits.addressSpaceBytes)};
       ::setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.fileSizeBytes > 0) {
+      const rlimit size{static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      ::signal(SIGXFSZ, SIG_IGN);  // ignored signals stay ignored across exec
     }
     ::alarm(limits.wallSeconds);
     ::execv(argv[0], argv.data());
