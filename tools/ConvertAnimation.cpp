@@ -9,6 +9,8 @@
 #include "gif/write/AnimationOptimizer.h"
 #include "gif/write/FittedReduction.h"
 #include "gif/write/LossyLZW.h"
+#include "gif/write/ParallelFor.h"
+#include "gif/write/ParallelSave.h"
 #include "tools/InputDimensions.h"
 #include "tools/Verbs.h"
 
@@ -39,7 +41,7 @@ TBytes Made(TAnimationOptimizer& optimizer, const TAnimationOptions& options) {
   TGIFImage gif;
   optimizer.WriteInto(gif);
   TMemoryStream stream;
-  gif.SaveToStream(stream);
+  SaveInParallel(gif, stream, options.Threads);
   const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
   return TBytes(data, data + stream.Size());
 }
@@ -133,28 +135,48 @@ void FailWithInput(const std::string& input, const Exception& failure) {
   throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 
+// An input read, resampled when asked, and captured for the optimiser.
+TAnimationPicture Captured(const ConvertOptions& options, const std::string& input) {
+  CheckFitsGifFrame(input);
+  const auto picture = LoadPicture(input);
+  if (picture->Graphic() == nullptr) return {};
+  const TPictureBitmap source(*picture->Graphic());
+  const TBitmap& bitmap = source.Bitmap();
+  const TSize size = PictureSize(options, bitmap.Width(), bitmap.Height());
+  if (size.Width != bitmap.Width() || size.Height != bitmap.Height())
+    return TAnimationOptimizer::Capture(*Resample(bitmap, size.Width, size.Height));
+  return TAnimationOptimizer::Capture(bitmap);
+}
+
 int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress, TReplacingFile& out) {
   TAnimationOptimizer optimizer(AnimationOptionsOf(options));
   const auto count = static_cast<int>(options.Inputs.size());
   const std::vector<int> delays = FrameDelays(options, count);
-  for (int i = 0; i < count; ++i) {
-    const std::string& input = options.Inputs[static_cast<std::size_t>(i)];
-    progress.Show(Format("[%d/%d] %s: Reading...", i + 1, count, input.c_str()));
-    try {
-      CheckFitsGifFrame(input);
-      const auto picture = LoadPicture(input);
-      if (picture->Graphic() == nullptr) continue;
-      const TPictureBitmap source(*picture->Graphic());
-      const TBitmap& bitmap = source.Bitmap();
-      const TSize size = PictureSize(options, bitmap.Width(), bitmap.Height());
-      if (size.Width != bitmap.Width() || size.Height != bitmap.Height()) {
-        optimizer.Add(*Resample(bitmap, size.Width, size.Height), delays[static_cast<std::size_t>(i)]);
-      } else {
-        optimizer.Add(bitmap, delays[static_cast<std::size_t>(i)]);
+  // Inputs are read a batch at a time, one per thread, and taken in order.
+  const int batch = ThreadsFor(options.Threads);
+  for (int first = 0; first < count; first += batch) {
+    const int n = std::min(batch, count - first);
+    progress.Show(Format("[%d/%d] %s: Reading...", first + 1, count,
+                         options.Inputs[static_cast<std::size_t>(first)].c_str()));
+    std::vector<TAnimationPicture> pictures(static_cast<std::size_t>(n));
+    std::vector<std::unique_ptr<Exception>> failures(static_cast<std::size_t>(n));
+    ParallelFor(n, options.Threads, [&](int i) {
+      const auto at = static_cast<std::size_t>(i);
+      try {
+        pictures[at] = Captured(options, options.Inputs[static_cast<std::size_t>(first + i)]);
+      } catch (const Exception& e) {
+        failures[at] = e.Clone();
       }
-    } catch (const Exception& e) {
-      progress.Finish();
-      FailWithInput(input, e);
+    });
+    for (int i = 0; i < n; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const std::string& input = options.Inputs[static_cast<std::size_t>(first + i)];
+      if (failures[at] != nullptr) {
+        progress.Finish();
+        FailWithInput(input, *failures[at]);
+      }
+      if (!pictures[at].Pixels.empty())
+        optimizer.Add(std::move(pictures[at]), delays[static_cast<std::size_t>(first + i)]);
     }
   }
   if (options.MaxSize) {

@@ -22,6 +22,7 @@
 namespace pixolo {
 
 using animation::kClear;
+static_assert(TAnimationPicture::kTransparentPixel == kClear);
 using animation::TFramePlan;
 using animation::TScreen;
 
@@ -59,13 +60,14 @@ int DistanceOf(std::uint32_t rgb, const TPaletteEntry& e) {
 
 // The palette fitted to the colours of a histogram: exactly its colours when
 // they are few enough.
-TEntries FittedEntries(const TColorHistogram& histogram, int colours) {
+TEntries FittedEntries(const TColorHistogram& histogram, int colours, int threads) {
   TEntries entries;
   const std::vector<std::uint32_t> few = histogram.FewColors(colours);
   if (!few.empty()) {
     for (const std::uint32_t rgb : few) entries.push_back(EntryOf(rgb));
   } else {
-    for (const TPaletteEntry& e : FitPaletteEntries(histogram.Points(), colours))
+    for (const TPaletteEntry& e :
+         FitPaletteEntries(histogram.Points(), colours, TPaletteFitter::kDefaultRounds, threads))
       if (std::find(entries.begin(), entries.end(), e) == entries.end()) entries.push_back(e);
   }
   if (entries.empty()) entries.push_back({0, 0, 0, 0});
@@ -118,25 +120,44 @@ int TAnimationOptimizer::FrameCount() const {
   return static_cast<int>(pictures_.size());
 }
 
-void TAnimationOptimizer::Add(const TBitmap& picture, int delay) {
-  Grow(picture.Width(), picture.Height());
-  TScreen pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kClear);
-  if (!picture.Empty()) {
-    const TBitmap* mask = picture.Transparent() ? &const_cast<TBitmap&>(picture).MaskHandle() : nullptr;
-    TDIBReader reader(picture, TPixelFormat::pf24bit);
-    const int width = std::min(picture.Width(), width_);
-    for (int y = 0; y < std::min(picture.Height(), height_); ++y) {
-      const std::uint8_t* row = reader.ReadRow(y);
-      const std::uint8_t* bits = mask != nullptr ? mask->ScanLine(y) : nullptr;
-      std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-      for (int x = 0; x < width; ++x) {
-        if (bits != nullptr && ((bits[x / 8] >> (7 - x % 8)) & 1) != 0) continue;
-        out[x] = static_cast<std::uint32_t>(row[3 * x + 2]) << 16 |
-                 static_cast<std::uint32_t>(row[3 * x + 1]) << 8 | row[3 * x];
-      }
+TAnimationPicture TAnimationOptimizer::Capture(const TBitmap& picture) {
+  TAnimationPicture taken;
+  taken.Width = picture.Width();
+  taken.Height = picture.Height();
+  taken.Pixels.assign(static_cast<std::size_t>(taken.Width) * static_cast<std::size_t>(taken.Height), kClear);
+  if (picture.Empty()) return taken;
+  const TBitmap* mask = picture.Transparent() ? &const_cast<TBitmap&>(picture).MaskHandle() : nullptr;
+  TDIBReader reader(picture, TPixelFormat::pf24bit);
+  for (int y = 0; y < taken.Height; ++y) {
+    const std::uint8_t* row = reader.ReadRow(y);
+    const std::uint8_t* bits = mask != nullptr ? mask->ScanLine(y) : nullptr;
+    std::uint32_t* out =
+        taken.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(taken.Width);
+    for (int x = 0; x < taken.Width; ++x) {
+      if (bits != nullptr && ((bits[x / 8] >> (7 - x % 8)) & 1) != 0) continue;
+      out[x] = static_cast<std::uint32_t>(row[3 * x + 2]) << 16 |
+               static_cast<std::uint32_t>(row[3 * x + 1]) << 8 | row[3 * x];
     }
   }
-  pictures_.push_back(std::move(pixels));
+  return taken;
+}
+
+void TAnimationOptimizer::Add(const TBitmap& picture, int delay) {
+  Add(Capture(picture), delay);
+}
+
+void TAnimationOptimizer::Add(TAnimationPicture picture, int delay) {
+  Grow(picture.Width, picture.Height);
+  if (picture.Width == width_ && picture.Height == height_) {
+    pictures_.push_back(std::move(picture.Pixels));
+  } else {
+    TScreen pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kClear);
+    for (int y = 0; y < picture.Height; ++y)
+      std::copy_n(
+          picture.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width),
+          picture.Width, pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_));
+    pictures_.push_back(std::move(pixels));
+  }
   delays_.push_back(delay);
 }
 
@@ -166,6 +187,7 @@ class TAnimationWriter {
   void ChooseTables();
   void Reduce();
   TScreen MapPicture(std::size_t k, const TEntries& palette, bool keepStill) const;
+  TScreen MapNearest(std::size_t k, const TEntries& palette, bool keepStill) const;
   // The nearest-colour search of a palette, built whole before the threads
   // share it.
   TNearestColor& SearchOf(const TEntries& palette) const;
@@ -176,6 +198,7 @@ class TAnimationWriter {
   int height_;
   TAnimationOptions options_;
   TEntries shared_;
+  std::vector<TColorPoint> sharedPoints_;
   std::vector<TEntries> own_;
   std::vector<TFrameColours> colours_;
   std::vector<TScreen> shown_;
@@ -192,16 +215,28 @@ TNearestColor& TAnimationWriter::SearchOf(const TEntries& palette) const {
 void TAnimationWriter::FitShared() {
   // The first picture, then what changes: a pixel that stays as it was is
   // drawn once, and the palette is for what is drawn.
-  TColorHistogram histogram;
-  for (std::size_t k = 0; k < pictures_.size(); ++k) {
-    for (std::size_t at = 0; at < Size(); ++at) {
-      const std::uint32_t rgb = pictures_[k][at];
-      if (rgb != kClear && Changes(pictures_, k, at)) histogram.AddColor(rgb);
+  // The frames are counted in as many runs as there are threads, which are
+  // merged in their order (the histogram is the same whatever the order).
+  const int parts = std::clamp(ThreadsFor(options_.Threads), 1, static_cast<int>(pictures_.size()));
+  std::vector<std::unique_ptr<TColorHistogram>> counted(static_cast<std::size_t>(parts));
+  ParallelFor(parts, options_.Threads, [&](int part) {
+    auto histogram = std::make_unique<TColorHistogram>();
+    const std::size_t n = pictures_.size();
+    for (std::size_t k = n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+         k < n * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts); ++k) {
+      for (std::size_t at = 0; at < Size(); ++at) {
+        const std::uint32_t rgb = pictures_[k][at];
+        if (rgb != kClear && Changes(pictures_, k, at)) histogram->AddColor(rgb);
+      }
     }
-  }
+    counted[static_cast<std::size_t>(part)] = std::move(histogram);
+  });
+  TColorHistogram& histogram = *counted[0];
+  for (std::size_t part = 1; part < counted.size(); ++part) histogram.Merge(*counted[part]);
   const int colours = std::clamp(options_.Colors, kFewestColours, kMostColours);
   // One entry stays free for the transparent index.
-  shared_ = FittedEntries(histogram, colours - 1);
+  shared_ = FittedEntries(histogram, colours - 1, options_.Threads);
+  sharedPoints_ = histogram.Points();
 }
 
 void TAnimationWriter::ChooseTables() {
@@ -211,17 +246,25 @@ void TAnimationWriter::ChooseTables() {
   // The shared palette's error on each frame's changed pixels.
   std::vector<double> error(n, 0);
   std::vector<std::int64_t> changed(n, 0);
-  TNearestColor nearestShared(shared_);
-  for (std::size_t k = 0; k < n; ++k) {
+  // The shared palette's search, made here for the cells of its histogram's
+  // colours, serves the mapping too.
+  auto prepared = std::make_unique<TNearestColor>(shared_);
+  for (const TColorPoint& p : sharedPoints_)
+    prepared->Prepare(static_cast<int>(p.Red), static_cast<int>(p.Green), static_cast<int>(p.Blue));
+  const TNearestColor& nearestShared = *prepared;
+  searches_.clear();
+  searches_.emplace_back(&shared_, std::move(prepared));
+  ParallelFor(static_cast<int>(n), options_.Threads, [&](int frame) {
+    const auto k = static_cast<std::size_t>(frame);
     for (std::size_t at = 0; at < Size(); at += kErrorSampleStep) {
       const std::uint32_t rgb = pictures_[k][at];
       if (rgb == kClear || !Changes(pictures_, k, at)) continue;
-      const std::uint8_t index = nearestShared.Find(
+      const std::uint8_t index = nearestShared.FindShared(
           static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
       error[k] += DistanceOf(rgb, shared_[index]);
       ++changed[k];
     }
-  }
+  });
   double totalError = 0;
   std::int64_t totalChanged = 0;
   for (std::size_t k = 0; k < n; ++k) totalError += error[k], totalChanged += changed[k];
@@ -236,7 +279,7 @@ void TAnimationWriter::ChooseTables() {
     TColorHistogram histogram;
     for (std::size_t at = 0; at < Size(); ++at)
       if (pictures_[k][at] != kClear) histogram.AddColor(pictures_[k][at]);
-    TEntries own = FittedEntries(histogram, colours);
+    TEntries own = FittedEntries(histogram, colours, 1);
     TNearestColor nearest(own);
     double ownError = 0;
     for (std::size_t at = 0; at < Size(); at += kErrorSampleStep) {
@@ -262,8 +305,8 @@ TScreen TAnimationWriter::MapPicture(std::size_t k, const TEntries& palette, boo
   // there would put a new noise into every frame of a moving area, which
   // shows as flicker and costs bytes in each frame.
   const bool still = k == 0 || colours_[k].Own;
-  TPaletteMapper mapper(palette, width_, still ? options_.Dither : TPaletteDither::pdNearest,
-                        SearchOf(palette));
+  if (!still || options_.Dither == TPaletteDither::pdNearest) return MapNearest(k, palette, keepStill);
+  TPaletteMapper mapper(palette, width_, options_.Dither, SearchOf(palette));
   std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(width_));
   std::vector<std::uint8_t> skip((static_cast<std::size_t>(width_) + 7) / 8);
   std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width_));
@@ -289,16 +332,41 @@ TScreen TAnimationWriter::MapPicture(std::size_t k, const TEntries& palette, boo
   return shown;
 }
 
+// The picture's pixels to their nearest colours, one by one: no diffusion
+// ties a pixel to the one before.
+TScreen TAnimationWriter::MapNearest(std::size_t k, const TEntries& palette, bool keepStill) const {
+  TScreen shown(Size(), kClear);
+  const TNearestColor& search = SearchOf(palette);
+  const TScreen& picture = pictures_[k];
+  std::uint32_t last = kClear;
+  std::uint32_t lastShown = kClear;
+  for (std::size_t at = 0; at < Size(); ++at) {
+    const std::uint32_t rgb = picture[at];
+    if (rgb == kClear || (keepStill && !Changes(pictures_, k, at))) continue;
+    if (rgb != last) {
+      last = rgb;
+      lastShown = RgbOf(palette[search.FindShared(
+          static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF))]);
+    }
+    shown[at] = lastShown;
+  }
+  return shown;
+}
+
 void TAnimationWriter::Reduce() {
   const std::size_t n = pictures_.size();
   shown_.assign(n, {});
-  searches_.clear();
+  // The shared palette's search is made (ChooseTables); a frame's own table's
+  // for the cells of its picture's colours.
   for (std::size_t k = 0; k < n; ++k) {
     const TEntries* palette = colours_[k].Palette;
     if (std::any_of(searches_.begin(), searches_.end(), [&](const auto& s) { return s.first == palette; }))
       continue;
     auto search = std::make_unique<TNearestColor>(*palette);
-    search->BuildAll();
+    for (const std::uint32_t rgb : pictures_[k])
+      if (rgb != kClear)
+        search->Prepare(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                        static_cast<int>(rgb & 0xFF));
     searches_.emplace_back(palette, std::move(search));
   }
   // A still pixel keeps what the frame before showed when both frames share
@@ -309,10 +377,16 @@ void TAnimationWriter::Reduce() {
         MapPicture(static_cast<std::size_t>(i), *colours_[static_cast<std::size_t>(i)].Palette,
                    keeps(static_cast<std::size_t>(i)));
   });
+  // Frame after frame (each takes from the one before), a band of rows a thread.
+  const int bands = ThreadsFor(options_.Threads);
   for (std::size_t k = 1; k < n; ++k) {
     if (!keeps(k)) continue;
-    for (std::size_t at = 0; at < Size(); ++at)
-      if (pictures_[k][at] != kClear && !Changes(pictures_, k, at)) shown_[k][at] = shown_[k - 1][at];
+    ParallelFor(bands, options_.Threads, [&](int band) {
+      const std::size_t first = Size() * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+      const std::size_t last = Size() * static_cast<std::size_t>(band + 1) / static_cast<std::size_t>(bands);
+      for (std::size_t at = first; at < last; ++at)
+        if (pictures_[k][at] != kClear && !Changes(pictures_, k, at)) shown_[k][at] = shown_[k - 1][at];
+    });
   }
 }
 
@@ -359,7 +433,7 @@ void TAnimationWriter::WriteInto(TGIFImage& gif, const std::vector<int>& delays)
   FitShared();
   ChooseTables();
   Reduce();
-  const std::vector<TFramePlan> plans = animation::PlanFrames(shown_, width_, height_);
+  const std::vector<TFramePlan> plans = animation::PlanFrames(shown_, width_, height_, options_.Threads);
   std::vector<TFrameData> data(plans.size());
   ParallelFor(static_cast<int>(plans.size()), options_.Threads, [&](int i) {
     data[static_cast<std::size_t>(i)] =

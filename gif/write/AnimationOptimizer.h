@@ -51,6 +51,15 @@ struct TAnimationOptions {
   TGIFEncoderKind Encoder = ekLZW;
 };
 
+// A picture's pixels as the optimiser keeps them: 0x00RRGGBB, rows top down,
+// kTransparentPixel where the picture is transparent.
+struct TAnimationPicture {
+  static constexpr std::uint32_t kTransparentPixel = 0xFF000000u;
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
 class TAnimationOptimizer {
  public:
   explicit TAnimationOptimizer(const TAnimationOptions& options);
@@ -62,6 +71,11 @@ class TAnimationOptimizer {
   // shown for delay hundredths of a second. Its pixels are copied. The screen
   // is as large as the largest picture.
   void Add(const TBitmap& picture, int delay);
+  // The same in two steps: Capture reads a picture's pixels and may run on
+  // any thread (pictures being read on several at once); Add takes them in
+  // order.
+  static TAnimationPicture Capture(const TBitmap& picture);
+  void Add(TAnimationPicture picture, int delay);
   int FrameCount() const;
   int Width() const { return width_; }
   int Height() const { return height_; }

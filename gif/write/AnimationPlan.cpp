@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gif/write/ParallelFor.h"
+
 namespace pixolo::animation {
 
 namespace {
@@ -25,45 +27,75 @@ struct TNeed {
   }
 };
 
-// What the next picture must draw over the screen a disposal leaves: after
-// the frame, but inside its area the background (kClear) or what lay there
-// before it.
-TNeed NeedOver(const TScreen& after, const TScreen& before, const TArea& area, TFrameDisposal disposal,
-               const TScreen& next, int width, int height) {
+void Include(TNeed& need, int x, int y) {
+  ++need.Count;
+  need.Left = std::min(need.Left, x);
+  need.Right = std::max(need.Right, x);
+  need.Top = std::min(need.Top, y);
+  need.Bottom = std::max(need.Bottom, y);
+}
+
+TNeed Empty(int width, int height) {
   TNeed need;
   need.Left = width;
   need.Top = height;
-  for (int y = 0; y < height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    const bool rowInArea = disposal != fdKeep && y >= area.Top && y < area.Top + area.Height;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t at = row + static_cast<std::size_t>(x);
-      const std::uint32_t want = next[at];
-      std::uint32_t has = after[at];
-      if (rowInArea && x >= area.Left && x < area.Left + area.Width)
-        has = disposal == fdRestoreBackground ? kClear : before[at];
-      if (want == has) continue;
-      if (want == kClear) need.Possible = false;
-      ++need.Count;
-      need.Left = std::min(need.Left, x);
-      need.Right = std::max(need.Right, x);
-      need.Top = std::min(need.Top, y);
-      need.Bottom = std::max(need.Bottom, y);
-    }
-  }
   return need;
 }
 
-// The screen after a frame over area is disposed of: inside the area the
-// background, or what lay there before the frame.
-void Dispose(TScreen& screen, const TScreen& before, const TArea& area, TFrameDisposal disposal, int width) {
-  if (disposal == fdKeep) return;
-  for (int y = area.Top; y < area.Top + area.Height; ++y)
-    for (int x = area.Left; x < area.Left + area.Width; ++x) {
-      const std::size_t at =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      screen[at] = disposal == fdRestoreBackground ? kClear : before[at];
+TNeed Joined(const TNeed& a, const TNeed& b) {
+  TNeed need = a;
+  need.Possible = a.Possible && b.Possible;
+  need.Count = a.Count + b.Count;
+  need.Left = std::min(a.Left, b.Left);
+  need.Top = std::min(a.Top, b.Top);
+  need.Right = std::max(a.Right, b.Right);
+  need.Bottom = std::max(a.Bottom, b.Bottom);
+  return need;
+}
+
+// What the next picture must draw over the screens the disposals leave:
+// after the frame, but inside its area the background (kClear) or what lay
+// there before it. Outside the area all three agree, so the screen is read
+// once and the area once more for the two that differ there.
+std::array<TNeed, 3> NeedsOverRows(const TScreen& after, const TScreen& before, const TArea& area,
+                                   const TScreen& next, int width, int height, int top, int bottom) {
+  TNeed outside = Empty(width, height);
+  std::array<TNeed, 3> inside{Empty(width, height), Empty(width, height), Empty(width, height)};
+  const auto note = [](TNeed& need, std::uint32_t want, std::uint32_t has, int x, int y) {
+    if (want == has) return;
+    if (want == kClear) need.Possible = false;
+    Include(need, x, y);
+  };
+  for (int y = top; y < bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const bool rowInArea = y >= area.Top && y < area.Top + area.Height;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = row + static_cast<std::size_t>(x);
+      const std::uint32_t want = next[at];
+      if (rowInArea && x >= area.Left && x < area.Left + area.Width) {
+        note(inside[0], want, after[at], x, y);
+        note(inside[1], want, kClear, x, y);
+        note(inside[2], want, before[at], x, y);
+      } else {
+        note(outside, want, after[at], x, y);
+      }
     }
+  }
+  return {Joined(outside, inside[0]), Joined(outside, inside[1]), Joined(outside, inside[2])};
+}
+
+std::array<TNeed, 3> NeedsOver(const TScreen& after, const TScreen& before, const TArea& area,
+                               const TScreen& next, int width, int height, int threads) {
+  const int bands = std::clamp(ThreadsFor(threads), 1, height);
+  std::vector<std::array<TNeed, 3>> parts(static_cast<std::size_t>(bands));
+  ParallelFor(bands, threads, [&](int band) {
+    parts[static_cast<std::size_t>(band)] = NeedsOverRows(after, before, area, next, width, height,
+                                                          height * band / bands, height * (band + 1) / bands);
+  });
+  std::array<TNeed, 3> needs = parts[0];
+  for (std::size_t band = 1; band < parts.size(); ++band)
+    for (std::size_t d = 0; d < 3; ++d) needs[d] = Joined(needs[d], parts[band][d]);
+  return needs;
 }
 
 // The area that also holds every opaque pixel of after that next wants clear.
@@ -83,40 +115,47 @@ TArea Grown(const TArea& area, const TScreen& after, const TScreen& next, int wi
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-TFramePlan PlanOf(const TNeed& need, const TScreen& screen, const TScreen& next, int width) {
+// The last frame disposed of, the plan of the next, and the next drawn:
+// after becomes the screen after it, before the screen it was drawn on. Rows
+// are independent, so bands of them go on threads.
+TFramePlan Advance(TScreen& after, TScreen& before, const TFramePlan& last, const TNeed& need,
+                   const TScreen& next, int width, int height, int threads) {
   TFramePlan plan;
   if (need.Count == 0) {
     // Nothing changes: a pixel that stays as it is.
     plan.Area = {0, 0, 1, 1};
     plan.Draw.assign(1, 0);
-    return plan;
+  } else {
+    plan.Area = {need.Left, need.Top, need.Right - need.Left + 1, need.Bottom - need.Top + 1};
+    plan.Draw.resize(static_cast<std::size_t>(plan.Area.Width) * static_cast<std::size_t>(plan.Area.Height));
   }
-  plan.Area = {need.Left, need.Top, need.Right - need.Left + 1, need.Bottom - need.Top + 1};
-  plan.Draw.resize(static_cast<std::size_t>(plan.Area.Width) * static_cast<std::size_t>(plan.Area.Height));
-  std::size_t i = 0;
-  for (int y = plan.Area.Top; y < plan.Area.Top + plan.Area.Height; ++y)
-    for (int x = plan.Area.Left; x < plan.Area.Left + plan.Area.Width; ++x, ++i) {
-      const std::size_t at =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      plan.Draw[i] = screen[at] != next[at] ? 1 : 0;
+  const TArea& gone = last.Area;
+  const int bands = std::clamp(ThreadsFor(threads), 1, height);
+  ParallelFor(bands, threads, [&](int band) {
+    for (int y = height * band / bands; y < height * (band + 1) / bands; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      if (last.Disposal != fdKeep && y >= gone.Top && y < gone.Top + gone.Height)
+        for (int x = gone.Left; x < gone.Left + gone.Width; ++x)
+          after[row + static_cast<std::size_t>(x)] =
+              last.Disposal == fdRestoreBackground ? kClear : before[row + static_cast<std::size_t>(x)];
+      std::copy_n(after.begin() + static_cast<std::ptrdiff_t>(row), width,
+                  before.begin() + static_cast<std::ptrdiff_t>(row));
+      if (need.Count == 0 || y < plan.Area.Top || y >= plan.Area.Top + plan.Area.Height) continue;
+      std::uint8_t* draw = plan.Draw.data() + static_cast<std::size_t>(y - plan.Area.Top) *
+                                                  static_cast<std::size_t>(plan.Area.Width);
+      for (int x = plan.Area.Left; x < plan.Area.Left + plan.Area.Width; ++x, ++draw) {
+        const std::size_t at = row + static_cast<std::size_t>(x);
+        *draw = after[at] != next[at] ? 1 : 0;
+        if (*draw != 0) after[at] = next[at];
+      }
     }
+  });
   return plan;
-}
-
-// The frame's pixels drawn onto the screen.
-void Draw(TScreen& screen, const TScreen& picture, const TFramePlan& plan, int width) {
-  std::size_t i = 0;
-  for (int y = plan.Area.Top; y < plan.Area.Top + plan.Area.Height; ++y)
-    for (int x = plan.Area.Left; x < plan.Area.Left + plan.Area.Width; ++x, ++i) {
-      const std::size_t at =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      if (plan.Draw[i] != 0) screen[at] = picture[at];
-    }
 }
 
 }  // namespace
 
-std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width, int height) {
+std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width, int height, int threads) {
   std::vector<TFramePlan> plans;
   if (shown.empty() || width <= 0 || height <= 0) return plans;
   // The first frame covers the screen, so that every decoder starts from it
@@ -134,8 +173,10 @@ std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width,
     TFrameDisposal best = fdKeep;
     TNeed bestNeed;
     double bestCost = std::numeric_limits<double>::infinity();
-    for (const TFrameDisposal disposal : kDisposals) {
-      const TNeed need = NeedOver(after, before, last.Area, disposal, shown[k], width, height);
+    const std::array<TNeed, 3> needs = NeedsOver(after, before, last.Area, shown[k], width, height, threads);
+    for (std::size_t d = 0; d < kDisposals.size(); ++d) {
+      const TFrameDisposal disposal = kDisposals[d];
+      const TNeed& need = needs[d];
       if (need.Possible && need.Cost() < bestCost) {
         bestCost = need.Cost();
         best = disposal;
@@ -159,16 +200,10 @@ std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width,
                                       static_cast<std::size_t>(x - last.Area.Left)];
       last = std::move(wider);
       best = fdRestoreBackground;
-      bestNeed = NeedOver(after, before, last.Area, best, shown[k], width, height);
+      bestNeed = NeedsOver(after, before, last.Area, shown[k], width, height, threads)[1];
     }
     last.Disposal = best;
-    TScreen screen = std::move(after);
-    Dispose(screen, before, last.Area, best, width);
-    TFramePlan plan = PlanOf(bestNeed, screen, shown[k], width);
-    before = screen;
-    Draw(screen, shown[k], plan, width);
-    after = std::move(screen);
-    plans.push_back(std::move(plan));
+    plans.push_back(Advance(after, before, last, bestNeed, shown[k], width, height, threads));
   }
   return plans;
 }

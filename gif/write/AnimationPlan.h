@@ -40,7 +40,9 @@ struct TFramePlan {
   std::vector<std::uint8_t> Draw;
 };
 
-// shown[i] is picture i as it must appear, width x height.
-std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width, int height);
+// shown[i] is picture i as it must appear, width x height. The screen is
+// compared in bands of rows on threads threads (0: one per processor); the
+// plan is the same for any number.
+std::vector<TFramePlan> PlanFrames(const std::vector<TScreen>& shown, int width, int height, int threads = 1);
 
 }  // namespace pixolo::animation

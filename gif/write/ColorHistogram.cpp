@@ -85,6 +85,38 @@ void TColorHistogram::NoteColor(std::uint32_t rgb, std::uint64_t count) {
   few_.push_back({rgb, count});
 }
 
+void TColorHistogram::Merge(const TColorHistogram& other) {
+  // The distinct colours first, while both still have them: added as
+  // colours they also give the cells their first colour.
+  const bool exact = !tooMany_ && !other.tooMany_;
+  for (const std::uint32_t at : other.occupied_) {
+    const TCell& theirs = other.cells_[at];
+    TCell& cell = cells_[at];
+    if (cell.Count == 0) {
+      occupied_.push_back(at);
+      cell.First = theirs.First;
+    } else if (cell.First != theirs.First) {
+      cell.Mixed = true;
+    }
+    cell.Mixed = cell.Mixed || theirs.Mixed;
+    cell.Count += theirs.Count;
+    cell.Red += theirs.Red;
+    cell.Green += theirs.Green;
+    cell.Blue += theirs.Blue;
+  }
+  pixels_ += other.pixels_;
+  if (!exact) {
+    tooMany_ = true;
+    std::vector<TExact>().swap(few_);
+    std::vector<std::uint32_t>().swap(set_);
+    return;
+  }
+  for (const TExact& colour : other.few_) {
+    if (tooMany_) break;
+    NoteColor(colour.Rgb, colour.Count);
+  }
+}
+
 std::vector<TColorPoint> TColorHistogram::Points() const {
   std::vector<TColorPoint> points;
   if (!tooMany_) {

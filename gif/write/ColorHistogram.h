@@ -46,6 +46,9 @@ class TColorHistogram {
   // Counts one pixel of a colour (0x00RRGGBB).
   void AddColor(std::uint32_t rgb, std::uint64_t count = 1) { Add(rgb, count); }
 
+  // Counts other's pixels too (histograms of parts of a picture made apart).
+  void Merge(const TColorHistogram& other);
+
   std::int64_t PixelCount() const { return pixels_; }
   // One exact point per distinct colour when there are at most
   // kMaxExactColors of them, else one point per cell that holds a pixel; in

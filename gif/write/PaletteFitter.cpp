@@ -7,6 +7,8 @@
 #include <numeric>
 #include <optional>
 
+#include "gif/write/ParallelFor.h"
+
 namespace pixolo {
 
 namespace {
@@ -196,7 +198,8 @@ struct TNeighbours {
 
 }  // namespace
 
-TPaletteFitter::TPaletteFitter(std::span<const TColorPoint> points) : points_(points.begin(), points.end()) {}
+TPaletteFitter::TPaletteFitter(std::span<const TColorPoint> points, int threads)
+    : points_(points.begin(), points.end()), threads_(threads) {}
 
 std::vector<TFittedColor> TPaletteFitter::Split(int colours) const {
   std::vector<TFittedColor> means;
@@ -211,7 +214,7 @@ void TPaletteFitter::Assign(std::span<const TFittedColor> colours) {
   if (owner_.size() != points_.size()) {
     // First assignment: every colour is looked at.
     owner_.assign(points_.size(), 0);
-    for (std::size_t i = 0; i < points_.size(); ++i) {
+    ForEachChunk([&](std::size_t i) {
       double best = std::numeric_limits<double>::infinity();
       for (std::size_t c = 0; c < count; ++c) {
         const double d = Distance(points_[i], colours[c]);
@@ -220,7 +223,7 @@ void TPaletteFitter::Assign(std::span<const TFittedColor> colours) {
           owner_[i] = static_cast<std::uint32_t>(c);
         }
       }
-    }
+    });
     return;
   }
   // Later ones start from the colour a point had. A colour k can be nearer
@@ -228,7 +231,7 @@ void TPaletteFitter::Assign(std::span<const TFittedColor> colours) {
   // from it (the triangle inequality), and the colours are looked at in the
   // order of that distance.
   const TNeighbours neighbours(colours);
-  for (std::size_t i = 0; i < points_.size(); ++i) {
+  ForEachChunk([&](std::size_t i) {
     const std::uint32_t was = owner_[i];
     const double from = Distance(points_[i], colours[was]);
     const double reach = 4 * from;
@@ -243,7 +246,19 @@ void TPaletteFitter::Assign(std::span<const TFittedColor> colours) {
       }
     }
     owner_[i] = owner;
-  }
+  });
+}
+
+template <class Visit>
+void TPaletteFitter::ForEachChunk(const Visit& visit) const {
+  // Each point is assigned on its own: chunks of them go on threads.
+  constexpr std::size_t kChunk = 4096;
+  const auto chunks = static_cast<int>((points_.size() + kChunk - 1) / kChunk);
+  ParallelFor(chunks, threads_, [&](int chunk) {
+    const std::size_t first = static_cast<std::size_t>(chunk) * kChunk;
+    const std::size_t last = std::min(points_.size(), first + kChunk);
+    for (std::size_t i = first; i < last; ++i) visit(i);
+  });
 }
 
 double TPaletteFitter::Refine(std::vector<TFittedColor>& colours) {
@@ -318,8 +333,9 @@ std::vector<TPaletteEntry> TPaletteFitter::Entries(std::span<const TFittedColor>
   return entries;
 }
 
-std::vector<TPaletteEntry> FitPaletteEntries(std::span<const TColorPoint> points, int colours, int rounds) {
-  TPaletteFitter fitter(points);
+std::vector<TPaletteEntry> FitPaletteEntries(std::span<const TColorPoint> points, int colours, int rounds,
+                                             int threads) {
+  TPaletteFitter fitter(points, threads);
   std::vector<TFittedColor> fitted = fitter.Split(colours);
   fitter.RefineUntilSettled(fitted, rounds);
   return fitter.Entries(fitted);

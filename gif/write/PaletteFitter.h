@@ -38,7 +38,9 @@ class TPaletteFitter {
   // palette (later rounds change it by less than a hundredth of a dB).
   static constexpr int kDefaultRounds = 12;
 
-  explicit TPaletteFitter(std::span<const TColorPoint> points);
+  // threads: for the rounds' assignments (0: one per processor); the result
+  // is the same for any number.
+  explicit TPaletteFitter(std::span<const TColorPoint> points, int threads = 1);
 
   // At most colours means of boxes (fewer when there are fewer points, or
   // when boxes of one colour cannot be cut).
@@ -56,13 +58,16 @@ class TPaletteFitter {
 
  private:
   void Assign(std::span<const TFittedColor> colours);
+  template <class Visit>
+  void ForEachChunk(const Visit& visit) const;
   std::vector<TColorPoint> points_;
+  int threads_;
   // The colour each point went to in the last assignment.
   std::vector<std::uint32_t> owner_;
 };
 
 // Split, refine and round in one: at most colours entries.
 std::vector<TPaletteEntry> FitPaletteEntries(std::span<const TColorPoint> points, int colours,
-                                             int rounds = TPaletteFitter::kDefaultRounds);
+                                             int rounds = TPaletteFitter::kDefaultRounds, int threads = 1);
 
 }  // namespace pixolo

@@ -101,9 +101,31 @@ std::uint64_t TNearestColor::BuildFine(std::uint32_t cell) {
   return list;
 }
 
-void TNearestColor::BuildAll() {
-  for (std::uint32_t cell = 0; cell < fine_.size(); ++cell)
-    if (fine_[cell] == kUnbuilt) BuildFine(cell);
+void TNearestColor::Prepare(int red, int green, int blue) {
+  const auto cell = static_cast<std::uint32_t>((red >> kFineShift) << (2 * kFineBits) |
+                                               (green >> kFineShift) << kFineBits | (blue >> kFineShift));
+  if (fine_[cell] == kUnbuilt) BuildFine(cell);
+}
+
+std::uint8_t TNearestColor::FindShared(int red, int green, int blue) const {
+  const auto cell = static_cast<std::uint32_t>((red >> kFineShift) << (2 * kFineBits) |
+                                               (green >> kFineShift) << kFineBits | (blue >> kFineShift));
+  const std::uint64_t list = fine_[cell];
+  const auto nearestOf = [&](const std::uint8_t* candidate, std::size_t count) {
+    std::uint8_t best = candidate[0];
+    int bestDistance = DistanceTo(best, red, green, blue);
+    for (std::size_t i = 1; i < count; ++i) {
+      const int d = DistanceTo(candidate[i], red, green, blue);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = candidate[i];
+      }
+    }
+    return best;
+  };
+  if (list == kUnbuilt) return nearestOf(all_.data(), all_.size());
+  if (list & kSingle) return static_cast<std::uint8_t>(list);
+  return nearestOf(pool_.data() + (list >> kCountBits), static_cast<std::size_t>(list & kCountMask));
 }
 
 TPaletteMapper::TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither)
@@ -146,7 +168,7 @@ void TPaletteMapper::MapNearest(const std::uint8_t* bgr, const std::uint8_t* mas
                                  static_cast<std::uint32_t>(p[2]) << 16;
     if (colour != last) {
       last = colour;
-      lastIndex = nearest_.Find(p[2], p[1], p[0]);
+      lastIndex = Nearest(p[2], p[1], p[0]);
     }
     indexes[x] = lastIndex;
   }
@@ -201,7 +223,7 @@ void TPaletteMapper::DiffuseRow(const std::uint8_t* bgr, const std::uint8_t* mas
           source[c] * kScale + smooth * std::clamp(carried[c], -kMaxCarry * kScale, kMaxCarry * kScale);
       want[c] = std::clamp((total[c] + kScale / 2) / kScale, 0, 255);
     }
-    const std::uint8_t index = nearest_.Find(want[0], want[1], want[2]);
+    const std::uint8_t index = Nearest(want[0], want[1], want[2]);
     indexes[x] = index;
     const TPaletteEntry& chosen = palette_[index];
     const int error[3] = {total[0] - chosen.peRed * kScale, total[1] - chosen.peGreen * kScale,

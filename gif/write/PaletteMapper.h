@@ -52,9 +52,12 @@ class TNearestColor {
   }
 
   int Count() const { return static_cast<int>(entries_.size()); }
-  // Makes every cell's candidates now: afterwards Find changes nothing, and
-  // threads may share the search.
-  void BuildAll();
+  // Makes the candidates of the cell of a colour now.
+  void Prepare(int red, int green, int blue);
+  // What Find answers, changing nothing, so that threads may share the
+  // search: from the cell's candidates when they are made (Prepare), else
+  // from every entry.
+  std::uint8_t FindShared(int red, int green, int blue) const;
 
  private:
   // Cells of 6 bits a channel hold the candidates a colour is compared with;
@@ -109,8 +112,8 @@ enum class TPaletteDither : std::uint8_t {
 class TPaletteMapper {
  public:
   TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither);
-  // With a search of the same palette made beforehand (BuildAll), which
-  // mappers on other threads may share.
+  // With a search of the same palette made beforehand, which mappers on
+  // other threads may share (it is only read: FindShared).
   TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
                  TNearestColor& nearest);
 
@@ -123,6 +126,9 @@ class TPaletteMapper {
  private:
   TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither,
                  std::unique_ptr<TNearestColor> own, TNearestColor* shared);
+  std::uint8_t Nearest(int red, int green, int blue) {
+    return own_ != nullptr ? nearest_.Find(red, green, blue) : nearest_.FindShared(red, green, blue);
+  }
   void MapNearest(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
   void MapDiffused(const std::uint8_t* bgr, const std::uint8_t* mask, std::uint8_t* indexes);
   template <int kStep>

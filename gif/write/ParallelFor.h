@@ -1,10 +1,17 @@
 // Work on independent items spread over threads: each item's result depends on
 // the item alone, so the outcome is the same for any number of threads.
+//
+// The threads are kept between calls (a pool that grows to the most threads
+// asked for and ends with the program), so that work split into many short
+// calls, such as the rows of each frame of an animation, does not pay for
+// starting threads each time.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -18,44 +25,127 @@ inline int ThreadsFor(int threads) {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+class TWorkPool {
+ public:
+  static TWorkPool& Instance() {
+    static TWorkPool pool;
+    return pool;
+  }
+
+  // Calls work(i) for every i in [0, count) on this thread and up to
+  // helpers more; returns when all are done, raising the first failure.
+  void Run(int count, int helpers, const std::function<void(int)>& work) {
+    // One job at a time: callers on other threads wait their turn.
+    const std::lock_guard<std::mutex> turn(turn_);
+    TJob job{count, &work};
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      Grow(helpers);
+      job_ = &job;
+      job.Wanted = std::min(helpers, static_cast<int>(workers_.size()));
+      ++generation_;
+    }
+    wake_.notify_all();
+    Work(job);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return job.Joined == job.Left; });
+    job_ = nullptr;
+    if (job.Failure) std::rethrow_exception(job.Failure);
+  }
+
+  ~TWorkPool() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // True on one of the pool's threads: work there runs on that thread alone.
+  static bool OnWorker() { return onWorker_; }
+
+ private:
+  struct TJob {
+    TJob(int count, const std::function<void(int)>* work) : Count(count), Work(work) {}
+    int Count;
+    const std::function<void(int)>* Work;
+    std::atomic<int> Next{0};
+    std::atomic<bool> Failed{false};
+    std::exception_ptr Failure;
+    std::mutex FailureLock;
+    int Wanted = 0;  // helpers that may join
+    int Joined = 0;  // helpers that took part
+    int Left = 0;    // helpers that are done
+  };
+
+  TWorkPool() = default;
+
+  void Grow(int helpers) {
+    while (static_cast<int>(workers_.size()) < helpers) {
+      // A system out of threads runs the work on those it gave.
+      try {
+        workers_.emplace_back([this] { Serve(); });
+      } catch (const std::system_error&) {
+        return;
+      }
+    }
+  }
+
+  static void Work(TJob& job) {
+    for (int i = job.Next++; i < job.Count && !job.Failed; i = job.Next++) {
+      try {
+        (*job.Work)(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(job.FailureLock);
+        if (!job.Failure) job.Failure = std::current_exception();
+        job.Failed = true;
+      }
+    }
+  }
+
+  void Serve() {
+    onWorker_ = true;
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || (job_ != nullptr && generation_ != seen); });
+      if (stopping_) return;
+      seen = generation_;
+      TJob& job = *job_;
+      if (job.Joined >= job.Wanted) continue;
+      ++job.Joined;
+      lock.unlock();
+      Work(job);
+      lock.lock();
+      ++job.Left;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex turn_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  TJob* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool stopping_ = false;
+  static inline thread_local bool onWorker_ = false;
+};
+
 // Calls work(i) for every i in [0, count), on up to threads threads; returns
 // when all are done. The first failure is raised once every thread has
 // stopped; items not yet begun are then skipped.
 template <class Work>
 void ParallelFor(int count, int threads, const Work& work) {
   threads = std::min(ThreadsFor(threads), count);
-  if (threads <= 1) {
+  if (threads <= 1 || TWorkPool::OnWorker()) {
     for (int i = 0; i < count; ++i) work(i);
     return;
   }
-  std::atomic<int> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const auto run = [&] {
-    for (int i = next++; i < count && !failed; i = next++) {
-      try {
-        work(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure) failure = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int t = 1; t < threads; ++t) {
-    // A system out of threads runs the work on those it gave.
-    try {
-      pool.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  run();
-  for (std::thread& thread : pool) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  const std::function<void(int)> call = [&work](int i) { work(i); };
+  TWorkPool::Instance().Run(count, threads - 1, call);
 }
 
 }  // namespace pixolo
