@@ -104,6 +104,16 @@ void AddInput(TGIFImage& gif, TGraphic& picture, const ConvertOptions& options, 
     return;
   }
   if (!animation.InputLoop) animation.InputLoop = FirstLoopCount(*source);
+  // The first GIF input's global table becomes the result's, so that its
+  // frames stay on it instead of each taking a copy as a table of its own;
+  // its background index goes with it. Frames of later inputs with another
+  // global table take theirs as their own.
+  if (gif.FrameList().ItemCount() == 0 && gif.Header().GlobalColors().EntryCount() == 0 &&
+      source->Header().GlobalColors().EntryCount() > 0) {
+    gif.Header().GlobalColors().Assign(&source->Header().GlobalColors());
+    gif.Header().SetBackgroundIndex(source->Header().BackgroundIndex());
+    gif.Header().SetPixelAspect(source->Header().PixelAspect());
+  }
   for (int i = 0; i < source->FrameList().ItemCount(); ++i) {
     AddGifFrame(gif, *source, i);
     animation.FromGif.push_back(true);
@@ -177,6 +187,9 @@ int Convert(const Arguments& given) {
   gif.DitherKind = options.Dither;
   gif.ReductionBitCount = options.Bits;
   gif.EncoderKind = options.Encoder;
+  // The LZW encoder keeps a full table while it codes well: frames of an
+  // animation repeat themselves.
+  gif.KeepFullTables = true;
   std::string step;
   gif.OnProgress = [&](TObject*, TProgressStage, std::uint8_t percent, bool, const TRect&,
                        const std::string& msg) { progress.Show(step + msg, percent); };

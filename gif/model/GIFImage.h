@@ -111,9 +111,11 @@ class TGIFImage : public TGraphic {
   std::int32_t ReductionBitCount;
   TGIFDitherKind DitherKind;
   TGIFEncoderKind EncoderKind;
-  // With ekLZW: the encoder keeps a full string table until coding with it
-  // gets worse, instead of clearing it at once (gif/write/KeepingLZWEncoder.h):
-  // smaller files where frames repeat themselves. Off by default.
+  // With ekLZW: each frame is also coded by an encoder that keeps a full
+  // string table until coding with it gets worse, instead of clearing it at
+  // once (gif/write/KeepingLZWEncoder.h), and the smaller coding is written:
+  // smaller files where frames repeat themselves, never larger ones. Off by
+  // default.
   bool KeepFullTables = false;
   TThreadPriority PainterPriority;
   std::int32_t SpeedPercent;

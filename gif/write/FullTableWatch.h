@@ -40,9 +40,11 @@ class TFullTableWatch {
 
  private:
   static constexpr int kWindow = 256;
-  // A window covering less than 80 % of the best one's pixels.
-  static constexpr std::int64_t kWorseIn = 4;
-  static constexpr std::int64_t kWorseOf = 5;
+  // A window covering less than 95 % of the best one's pixels (measured on
+  // photographs, screenshots and animations: a photograph's strings stop
+  // serving soon, a pattern's go on).
+  static constexpr std::int64_t kWorseIn = 19;
+  static constexpr std::int64_t kWorseOf = 20;
 
   int codes_ = 0;
   std::int64_t pixels_ = 0;

@@ -7,6 +7,7 @@
 #include "gif/write/KeepingLZWEncoder.h"
 #include "gif/write/LZWEncoder.h"
 #include "gif/write/RLEEncoder.h"
+#include "toolkit/Streams.h"
 
 namespace pixolo {
 
@@ -25,7 +26,16 @@ void TGIFSubImage::WriteImageData(TStream& stream) {
   if (OwnerImage() != nullptr && OwnerImage()->EncoderKind == ekRunLength) {
     encoder = std::make_unique<TRLEEncoder>();
   } else if (OwnerImage() != nullptr && OwnerImage()->KeepFullTables) {
-    encoder = std::make_unique<TKeepingLZWEncoder>();
+    // Coded both ways, the smaller is written: keeping the table never
+    // makes a frame larger than the plain encoder would.
+    TMemoryStream kept;
+    TMemoryStream plain;
+    TKeepingLZWEncoder().Encode(kept, codeSize, FrameWidth(), FrameHeight(), IsInterlaced(), Pixels(),
+                                colourLimit);
+    TLZWEncoder().Encode(plain, codeSize, FrameWidth(), FrameHeight(), IsInterlaced(), Pixels(), colourLimit);
+    TMemoryStream& smaller = kept.Size() <= plain.Size() ? kept : plain;
+    stream.WriteBuffer(smaller.Memory(), smaller.Size());
+    return;
   } else {
     encoder = std::make_unique<TLZWEncoder>();
   }
