@@ -1,9 +1,11 @@
 #include "tools/ConvertAnimation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "gif/PixoloGIF.h"
 #include "gif/write/AnimationOptimizer.h"
@@ -11,6 +13,7 @@
 #include "gif/write/LossyLZW.h"
 #include "gif/write/ParallelFor.h"
 #include "gif/write/ParallelSave.h"
+#include "toolkit/WebPImage.h"
 #include "tools/InputDimensions.h"
 #include "tools/Verbs.h"
 
@@ -20,6 +23,8 @@ namespace {
 
 // Ten frames a second for pictures that bring no timing of their own.
 constexpr int kDefaultDelay = 10;
+// The animation flag among the extended WebP header's flags.
+constexpr unsigned char kWebPAnimationFlag = 0x02;
 constexpr int kFewestColours = 2;
 
 TAnimationOptions AnimationOptionsOf(const ConvertOptions& options) {
@@ -61,7 +66,7 @@ std::int64_t SizeOf(const TBytes& bytes) {
 int WriteWithin(TAnimationOptimizer& optimizer, const ConvertOptions& options, TProgressLine& progress,
                 TReplacingFile& out) {
   const std::int64_t limit = *options.MaxSize;
-  TAnimationOptions tried = AnimationOptionsOf(options);
+  TAnimationOptions tried = optimizer.Options();
   std::int64_t smallest = -1;
   const auto attempt = [&](int colours, int lossy) {
     tried.Colors = colours;
@@ -115,7 +120,8 @@ std::vector<int> FrameDelays(const ConvertOptions& options, int count) {
   std::vector<int> delays;
   for (int i = 0; i < count; ++i) {
     if (options.Fps) {
-      const auto at = [&](int frame) { return static_cast<int>(std::lround(frame * 100.0 / *options.Fps)); };
+      // Whole hundredths up to each frame's start: 30 a second gives 3, 3, 4.
+      const auto at = [&](int frame) { return frame * 100 / *options.Fps; };
       delays.push_back(at(i + 1) - at(i));
     } else {
       delays.push_back(options.Delay.value_or(kDefaultDelay));
@@ -135,59 +141,110 @@ void FailWithInput(const std::string& input, const Exception& failure) {
   throw Exception(failure.Kind(), input + ": " + failure.Message());
 }
 
-// An input read, resampled when asked, and captured for the optimiser.
-TAnimationPicture Captured(const ConvertOptions& options, const std::string& input) {
-  CheckFitsGifFrame(input);
-  const auto picture = LoadPicture(input);
-  if (picture->Graphic() == nullptr) return {};
-  const TPictureBitmap source(*picture->Graphic());
-  const TBitmap& bitmap = source.Bitmap();
+// A picture resampled when asked, and captured for the optimiser.
+TAnimationPicture CapturedBitmap(const ConvertOptions& options, const TBitmap& bitmap) {
   const TSize size = PictureSize(options, bitmap.Width(), bitmap.Height());
   if (size.Width != bitmap.Width() || size.Height != bitmap.Height())
     return TAnimationOptimizer::Capture(*Resample(bitmap, size.Width, size.Height));
   return TAnimationOptimizer::Capture(bitmap);
 }
 
+// The frames of an input and their delays: one picture, or every frame of
+// an animated WebP with its own timing (milliseconds spread over hundredths
+// so that the total stays exact) unless --delay or --fps say otherwise.
+struct TInputFrames {
+  std::vector<TAnimationPicture> Pictures;
+  std::vector<int> Delays;  // -1: the delay the options give
+  std::optional<int> LoopCount;
+};
+
+TInputFrames Captured(const ConvertOptions& options, const std::string& input) {
+  CheckFitsGifFrame(input);
+  const auto picture = LoadPicture(input);
+  TInputFrames frames;
+  if (picture->Graphic() == nullptr) return frames;
+  if (const auto* webp = dynamic_cast<const TWebPImage*>(picture->Graphic());
+      webp != nullptr && webp->FrameCount() > 1) {
+    frames.LoopCount = webp->LoopCount();
+    int elapsed = 0;
+    for (int i = 0; i < webp->FrameCount(); ++i) {
+      const TWebPFrame frame = webp->Frame(i);
+      frames.Pictures.push_back(CapturedBitmap(options, *frame.Bitmap));
+      const int from = static_cast<int>(std::lround(elapsed / 10.0));
+      elapsed += frame.DurationMs;
+      frames.Delays.push_back(
+          options.Delay || options.Fps ? -1 : static_cast<int>(std::lround(elapsed / 10.0)) - from);
+    }
+    return frames;
+  }
+  const TPictureBitmap source(*picture->Graphic());
+  frames.Pictures.push_back(CapturedBitmap(options, source.Bitmap()));
+  frames.Delays.push_back(-1);
+  return frames;
+}
+
 int ConvertAnimation(const ConvertOptions& options, TProgressLine& progress, TReplacingFile& out) {
   TAnimationOptimizer optimizer(AnimationOptionsOf(options));
   const auto count = static_cast<int>(options.Inputs.size());
-  const std::vector<int> delays = FrameDelays(options, count);
   // Inputs are read a batch at a time, one per thread, and taken in order.
   const int batch = ThreadsFor(options.Threads);
+  std::optional<int> inputLoop;
+  std::vector<TAnimationPicture> pictures;
+  std::vector<int> given;
   for (int first = 0; first < count; first += batch) {
     const int n = std::min(batch, count - first);
     progress.Show(Format("[%d/%d] %s: Reading...", first + 1, count,
                          options.Inputs[static_cast<std::size_t>(first)].c_str()));
-    std::vector<TAnimationPicture> pictures(static_cast<std::size_t>(n));
+    std::vector<TInputFrames> read(static_cast<std::size_t>(n));
     std::vector<std::unique_ptr<Exception>> failures(static_cast<std::size_t>(n));
     ParallelFor(n, options.Threads, [&](int i) {
       const auto at = static_cast<std::size_t>(i);
       try {
-        pictures[at] = Captured(options, options.Inputs[static_cast<std::size_t>(first + i)]);
+        read[at] = Captured(options, options.Inputs[static_cast<std::size_t>(first + i)]);
       } catch (const Exception& e) {
         failures[at] = e.Clone();
       }
     });
     for (int i = 0; i < n; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      const std::string& input = options.Inputs[static_cast<std::size_t>(first + i)];
       if (failures[at] != nullptr) {
         progress.Finish();
-        FailWithInput(input, *failures[at]);
+        FailWithInput(options.Inputs[static_cast<std::size_t>(first + i)], *failures[at]);
       }
-      if (!pictures[at].Pixels.empty())
-        optimizer.Add(std::move(pictures[at]), delays[static_cast<std::size_t>(first + i)]);
+      if (!inputLoop) inputLoop = read[at].LoopCount;
+      for (std::size_t f = 0; f < read[at].Pictures.size(); ++f) {
+        optimizer.Add(std::move(read[at].Pictures[f]), 0);
+        given.push_back(read[at].Delays[f]);
+      }
     }
   }
+  // The delays the options give, for the frames that bring none of their own.
+  const std::vector<int> delays = FrameDelays(options, static_cast<int>(given.size()));
+  for (std::size_t f = 0; f < given.size(); ++f)
+    optimizer.SetDelay(static_cast<int>(f), given[f] >= 0 ? given[f] : delays[f]);
+  TAnimationOptions animation = AnimationOptionsOf(options);
+  animation.LoopCount = options.Loop.value_or(inputLoop.value_or(0));
+  optimizer.SetOptions(animation);
   if (options.MaxSize) {
     const int status = WriteWithin(optimizer, options, progress, out);
     progress.Finish();
     return status;
   }
   progress.Show(options.Output + ": " + gifmsg::sConverting);
-  Write(out, Made(optimizer, AnimationOptionsOf(options)));
+  Write(out, Made(optimizer, animation));
   progress.Finish();
   return 0;
+}
+
+bool IsAnimatedWebPFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, 21> head{};
+  file.read(head.data(), head.size());
+  // RIFF, its size, WEBP, the extended header VP8X, its size, its flags.
+  return file.gcount() == static_cast<std::streamsize>(head.size()) &&
+         std::string(head.data(), 4) == "RIFF" && std::string(head.data() + 8, 4) == "WEBP" &&
+         std::string(head.data() + 12, 4) == "VP8X" &&
+         (static_cast<unsigned char>(head[20]) & kWebPAnimationFlag) != 0;
 }
 
 }  // namespace pixolo::tool

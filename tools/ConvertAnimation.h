@@ -15,6 +15,8 @@ namespace pixolo::tool {
 
 // Whether the file starts as a GIF does ("GIF87a" or "GIF89a"), whatever it is named.
 bool IsGifFile(const std::string& path);
+// Whether the file starts as an animated WebP does.
+bool IsAnimatedWebPFile(const std::string& path);
 
 // Makes the animation and writes it into out; returns the exit status (1
 // when it cannot be made as small as --max-size asks; out is not committed,

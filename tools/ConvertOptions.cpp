@@ -225,7 +225,9 @@ std::string ConvertHelp() {
          "  --max-size BYTES  at most this large (k, M after the number): the least loss that fits\n"
          "  --resize WxH      resample the pictures first; a side of 0 keeps the aspect\n"
          "  --scale F         resample the pictures by a factor first\n"
-         "  --threads N       threads for an animation, 0 for one per processor (default 0)\n";
+         "  --threads N       threads for an animation, 0 for one per processor (default 0)\n"
+         "  --force           replace a write-protected OUT.gif, or write into one with other\n"
+         "                    names (hard links), which is refused otherwise\n";
 }
 
 }  // namespace pixolo::tool

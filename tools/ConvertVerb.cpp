@@ -180,7 +180,8 @@ int Convert(const Arguments& given) {
   // Pictures alone make an optimised animation; a GIF among the inputs keeps
   // its frames as they are.
   const bool anyGif = std::any_of(options.Inputs.begin(), options.Inputs.end(), IsGifFile);
-  if (options.Fitted && !anyGif && (options.Inputs.size() > 1 || options.MaxSize))
+  const bool anyAnimatedWebP = std::any_of(options.Inputs.begin(), options.Inputs.end(), IsAnimatedWebPFile);
+  if (options.Fitted && !anyGif && (options.Inputs.size() > 1 || options.MaxSize || anyAnimatedWebP))
     return ConvertAnimation(options, progress, out);
   TGIFImage gif;
   gif.ReductionMethod = options.Method;
@@ -222,7 +223,7 @@ int Convert(const Arguments& given) {
   return 0;
 }
 
-const VerbRegistration kConvert{{"convert", kConvertUsage, Convert}};
+const VerbRegistration kConvert{{"convert", kConvertUsage, Convert, ConvertHelp()}};
 
 }  // namespace
 

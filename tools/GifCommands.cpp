@@ -143,7 +143,10 @@ int Indexes(const Arguments& arguments) {
   return 0;
 }
 
-const VerbRegistration kIndexes{{"indexes", "indexes FILE DIR", Indexes}};
+const VerbRegistration kIndexes{
+    {"indexes", "indexes FILE DIR", Indexes,
+     "  Each frame's colour indexes of the GIF FILE as DIR/frame-NNN.pgm (binary PGM,\n"
+     "  maxval 255, the frame's own size). No options.\n"}};
 
 }  // namespace
 

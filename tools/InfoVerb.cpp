@@ -27,7 +27,9 @@ void PrintBitmapFacts(const TBitmap& bitmap, std::ostream& out) {
   if (bitmap.BitCount() <= 8) out << "colours: " << bitmap.ColorTable().size() << "\n";
 }
 
-const VerbRegistration kInfo{{"info", "info FILE", Info}};
+const VerbRegistration kInfo{{"info", "info FILE", Info,
+                              "  Facts about a picture, one `key: value` a line (for a GIF also its screen,\n"
+                              "  tables and every frame); warnings go to stderr. No options.\n"}};
 
 const InfoPrinterRegistration kBitmapInfo{[](TGraphic& graphic, std::ostream& out) {
   const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);

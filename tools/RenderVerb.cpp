@@ -123,7 +123,12 @@ int Render(const Arguments& arguments) {
   return 0;
 }
 
-const VerbRegistration kRender{{"render", "render FILE OUT.bmp|DIR [--background RRGGBB]", Render}};
+const VerbRegistration kRender{
+    {"render", "render FILE OUT.bmp|DIR [--background RRGGBB]", Render,
+     "  What a viewer shows, as 24-bit BMP: the picture in OUT.bmp, or every frame of an\n"
+     "  animation as DIR/frame-NNN.bmp, each composited as the painter shows it.\n"
+     "  --background RRGGBB  the colour under the picture (default: the picture's own\n"
+     "                       background, white for pictures without one)\n"}};
 
 }  // namespace
 

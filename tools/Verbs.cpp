@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 
 #include "toolkit/Canvas.h"
 
@@ -106,6 +107,19 @@ TColor ParseColor(const std::string& text) {
   const unsigned long rgb = std::stoul(text, nullptr, 16);
   return RGB(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
              static_cast<std::uint8_t>(rgb));
+}
+
+bool PrintHelp(std::ostream& out, const std::string& name) {
+  if (name.empty()) {
+    out << "usage:\n";
+    for (const auto& verb : Verbs()) out << "  pixolo-tool " << verb.Usage << "\n";
+    out << "pixolo-tool help VERB (or VERB --help) tells what a verb does and lists its options.\n";
+    return true;
+  }
+  const Verb* verb = FindVerb(name);
+  if (verb == nullptr) return false;
+  out << "usage: pixolo-tool " << verb->Usage << "\n" << verb->Help;
+  return true;
 }
 
 void UsageError(const Verb& verb) {

@@ -23,7 +23,14 @@ struct Verb {
   std::string Usage;  // e.g. "info FILE"
   // Returns the exit status; failures are exceptions (main prints "error: MESSAGE").
   std::function<int(const Arguments& arguments)> Run;
+  // What the verb does and every option with its default, for `help VERB`
+  // and `VERB --help`.
+  std::string Help;
 };
+
+// `pixolo-tool help [VERB]`, `--help` and `VERB --help`: the usage of every
+// verb, or of one with its help, on out. False for a verb that is not there.
+bool PrintHelp(std::ostream& out, const std::string& verb = {});
 
 void RegisterVerb(Verb verb);
 const Verb* FindVerb(const std::string& name);

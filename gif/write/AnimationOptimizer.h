@@ -84,6 +84,9 @@ class TAnimationOptimizer {
   // for another WriteInto, with other options).
   void WriteInto(TGIFImage& gif) const;
   void SetOptions(const TAnimationOptions& options) { options_ = options; }
+  const TAnimationOptions& Options() const { return options_; }
+  // Changes the delay of frame index (hundredths of a second).
+  void SetDelay(int index, int delay) { delays_.at(static_cast<std::size_t>(index)) = delay; }
 
  private:
   void Grow(int width, int height);
