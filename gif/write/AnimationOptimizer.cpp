@@ -79,6 +79,16 @@ bool Changes(const std::vector<TScreen>& pictures, std::size_t k, std::size_t at
   return k == 0 || pictures[k][at] != pictures[k - 1][at];
 }
 
+// Whether row y of picture k is as it was in picture k - 1: most rows of a
+// screen recording are, and a row compared whole costs far less than its
+// pixels one by one.
+bool RowStill(const std::vector<TScreen>& pictures, std::size_t k, int y, int width) {
+  if (k == 0) return false;
+  const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  return std::memcmp(pictures[k].data() + row, pictures[k - 1].data() + row,
+                     static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0;
+}
+
 // The indexes of a palette's colours.
 class TIndexOf {
  public:
@@ -224,9 +234,13 @@ void TAnimationWriter::FitShared() {
     const std::size_t n = pictures_.size();
     for (std::size_t k = n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
          k < n * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts); ++k) {
-      for (std::size_t at = 0; at < Size(); ++at) {
-        const std::uint32_t rgb = pictures_[k][at];
-        if (rgb != kClear && Changes(pictures_, k, at)) histogram->AddColor(rgb);
+      for (int y = 0; y < height_; ++y) {
+        if (RowStill(pictures_, k, y, width_)) continue;
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        for (std::size_t at = row; at < row + static_cast<std::size_t>(width_); ++at) {
+          const std::uint32_t rgb = pictures_[k][at];
+          if (rgb != kClear && Changes(pictures_, k, at)) histogram->AddColor(rgb);
+        }
       }
     }
     counted[static_cast<std::size_t>(part)] = std::move(histogram);
@@ -306,7 +320,9 @@ TScreen TAnimationWriter::MapPicture(std::size_t k, const TEntries& palette, boo
   // shows as flicker and costs bytes in each frame.
   const bool still = k == 0 || colours_[k].Own;
   if (!still || options_.Dither == TPaletteDither::pdNearest) return MapNearest(k, palette, keepStill);
-  TPaletteMapper mapper(palette, width_, options_.Dither, SearchOf(palette));
+  // Diffusion asks for colours the shared search was not made for: a search
+  // of its own, made as they come.
+  TPaletteMapper mapper(palette, width_, options_.Dither);
   std::vector<std::uint8_t> bgr(3 * static_cast<std::size_t>(width_));
   std::vector<std::uint8_t> skip((static_cast<std::size_t>(width_) + 7) / 8);
   std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width_));
@@ -378,14 +394,21 @@ void TAnimationWriter::Reduce() {
                    keeps(static_cast<std::size_t>(i)));
   });
   // Frame after frame (each takes from the one before), a band of rows a thread.
-  const int bands = ThreadsFor(options_.Threads);
+  const int bands = std::clamp(ThreadsFor(options_.Threads), 1, height_);
   for (std::size_t k = 1; k < n; ++k) {
     if (!keeps(k)) continue;
     ParallelFor(bands, options_.Threads, [&](int band) {
-      const std::size_t first = Size() * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
-      const std::size_t last = Size() * static_cast<std::size_t>(band + 1) / static_cast<std::size_t>(bands);
-      for (std::size_t at = first; at < last; ++at)
-        if (pictures_[k][at] != kClear && !Changes(pictures_, k, at)) shown_[k][at] = shown_[k - 1][at];
+      for (int y = height_ * band / bands; y < height_ * (band + 1) / bands; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        if (RowStill(pictures_, k, y, width_)) {
+          // A still row is the row before, but for what is transparent.
+          for (std::size_t at = row; at < row + static_cast<std::size_t>(width_); ++at)
+            if (pictures_[k][at] != kClear) shown_[k][at] = shown_[k - 1][at];
+          continue;
+        }
+        for (std::size_t at = row; at < row + static_cast<std::size_t>(width_); ++at)
+          if (pictures_[k][at] != kClear && !Changes(pictures_, k, at)) shown_[k][at] = shown_[k - 1][at];
+      }
     });
   }
 }

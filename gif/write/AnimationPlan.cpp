@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "gif/write/ParallelFor.h"
@@ -69,6 +70,11 @@ std::array<TNeed, 3> NeedsOverRows(const TScreen& after, const TScreen& before, 
   for (int y = top; y < bottom; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     const bool rowInArea = y >= area.Top && y < area.Top + area.Height;
+    // Outside the frame's area a row the next picture shows as it stands
+    // needs nothing, and is compared whole.
+    if (!rowInArea && std::memcmp(next.data() + row, after.data() + row,
+                                  static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0)
+      continue;
     for (int x = 0; x < width; ++x) {
       const std::size_t at = row + static_cast<std::size_t>(x);
       const std::uint32_t want = next[at];
