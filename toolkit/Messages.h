@@ -29,6 +29,9 @@ inline constexpr const char* SInvalidPNG = "PNG-Bild ist ungültig.";
 inline constexpr const char* SInvalidIcon = "Symbol ist ungültig.";
 inline constexpr const char* SInvalidSVG = "SVG-Grafik ist ungültig.";
 inline constexpr const char* SSVGTimeLimit = "SVG-Grafik braucht zu lange zum Zeichnen.";
+// The last warning line of a document whose warnings pass what is passed on.
+inline constexpr const char* SSVGWarningsLeftOut =
+    "warning: weitere Warnungen dieser SVG-Grafik ausgelassen\n";
 inline constexpr const char* SSVGHelperMissing =
     "Hilfsprogramm %s für SVG-Grafiken kann nicht gestartet werden";
 inline constexpr const char* SInvalidWebP = "WebP-Bild ist ungültig.";

@@ -1,5 +1,6 @@
 #include "toolkit/SvgFence.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
@@ -46,6 +48,9 @@ bool NearAddressLimit(std::int64_t peakResident, std::int64_t limit) {
   return peakResident >= limit / 4;
 }
 
+// A document can warn without end; a log should not grow with it.
+constexpr std::size_t kMaxRelayedWarnings = 64 * 1024;
+
 }  // namespace
 
 TSvgFenceLimits TSvgFence::Limits() {
@@ -77,10 +82,22 @@ TSvgFence::TSvgFence() : limits_(Limits()) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     throw EOutOfResources(msg::SOutOfResources);
   socket_ = ends[0];
+  // The helper may write no file at all (its file-size limit is 0), and our
+  // standard error may be one (2>log): its warnings come through a pipe. Its
+  // end does not block, so a helper that warns faster than we read loses
+  // warnings, not time.
+  int warnings[2];
+  if (::pipe2(warnings, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    throw EOutOfResources(msg::SOutOfResources);
+  }
+  warnings_ = warnings[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, warnings[1], 2);
   const std::string cpu = std::to_string(limits_.CpuSeconds);
   const std::string space = std::to_string(limits_.AddressSpaceBytes);
   char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(cpu.c_str()),
@@ -88,8 +105,10 @@ TSvgFence::TSvgFence() : limits_(Limits()) {
   const int spawned = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[1]);
+  ::close(warnings[1]);
   if (spawned != 0) {
     ::close(socket_);
+    ::close(warnings_);
     throw EOutOfResources(FailureKind::SVGHelperMissing, Format(msg::SSVGHelperMissing, kHelperName));
   }
   deadline_ = std::chrono::steady_clock::now() + limits_.WallTime;
@@ -98,6 +117,7 @@ TSvgFence::TSvgFence() : limits_(Limits()) {
 TSvgFence::~TSvgFence() {
   if (socket_ >= 0) ::close(socket_);
   Reap(true);
+  if (warnings_ >= 0) ::close(warnings_);
 }
 
 int TSvgFence::RemainingMilliseconds() {
@@ -108,12 +128,39 @@ int TSvgFence::RemainingMilliseconds() {
 }
 
 void TSvgFence::Await(Direction direction) {
-  pollfd watched{socket_, static_cast<short>(direction == Direction::In ? POLLIN : POLLOUT), 0};
   for (;;) {
-    const int ready = ::poll(&watched, 1, RemainingMilliseconds());
-    if (ready > 0) return;
+    pollfd watched[2] = {{socket_, static_cast<short>(direction == Direction::In ? POLLIN : POLLOUT), 0},
+                         {warnings_, POLLIN, 0}};
+    const int ready = ::poll(watched, warnings_ >= 0 ? 2 : 1, RemainingMilliseconds());
+    if (ready > 0 && watched[1].revents != 0) RelayWarnings();
+    if (ready > 0 && watched[0].revents != 0) return;
     if (ready == 0) Fail(true);
-    if (errno != EINTR) Fail(false);
+    if (ready < 0 && errno != EINTR) Fail(false);
+  }
+}
+
+void TSvgFence::RelayWarnings() {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(warnings_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;  // nothing more for now
+    if (n == 0) {       // the helper is gone
+      ::close(warnings_);
+      warnings_ = -1;
+      return;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    const std::size_t room = relayed_ < kMaxRelayedWarnings ? kMaxRelayedWarnings - relayed_ : 0;
+    std::string_view passed(chunk, std::min(got, room));
+    // Cut where a line ends, so the note below starts a line of its own.
+    if (passed.size() < got) passed = passed.substr(0, passed.rfind('\n') + 1);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, passed.data(), passed.size());
+    if (passed.size() < got && relayed_ <= kMaxRelayedWarnings) {
+      const std::string_view note = msg::SSVGWarningsLeftOut;
+      [[maybe_unused]] const ssize_t noted = ::write(STDERR_FILENO, note.data(), note.size());
+    }
+    relayed_ += got;
   }
 }
 
@@ -175,6 +222,8 @@ void TSvgFence::Reap(bool kill) {
     done = ::wait4(pid_, &status_, 0, &usage);
   } while (done < 0 && errno == EINTR);
   reaped_ = true;
+  // Gone, so what it wrote is all there is.
+  if (warnings_ >= 0) RelayWarnings();
   peakResidentBytes_ = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
   cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

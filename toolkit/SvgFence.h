@@ -63,9 +63,13 @@ class TSvgFence {
   void Await(Direction direction);
   [[noreturn]] void Fail(bool timedOut);
   void Reap(bool kill);
+  void RelayWarnings();
 
   pid_t pid_ = -1;
   int socket_ = -1;
+  // The helper's standard error: its warning lines, passed on to ours.
+  int warnings_ = -1;
+  std::size_t relayed_ = 0;
   bool reaped_ = false;
   int status_ = 0;
   std::int64_t peakResidentBytes_ = 0;

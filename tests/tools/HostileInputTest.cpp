@@ -228,5 +228,41 @@ TEST_F(HugeFiles, AGifSignatureInFrontOfGigabytesIsRefusedAtOnce) {
   EXPECT_LT(r.cpuSeconds, 0.2);
 }
 
+// The SVG helper may write no file; standard error may be one (2>log).
+class SvgWarnings : public ScratchTest {
+ protected:
+  // A text of each size: cairo warns of every one too large for a font.
+  void WriteHugeTexts(const std::string& name, int texts) {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)";
+    for (int i = 0; i < texts; ++i) svg += "<text font-size=\"" + std::to_string(100000 + i) + "\">A</text>";
+    svg += "</svg>";
+    WriteBytes(Path(name), Bytes(svg.begin(), svg.end()));
+  }
+};
+
+TEST_F(SvgWarnings, ReachAStandardErrorThatIsAFileAndTheDrawingSucceeds) {
+  WriteHugeTexts("warns.svg", 1);
+  // RunProgram's standard error is a file.
+  const RunResult run = RunProgram({PIXOLO_TOOL, "render", Path("warns.svg"), Path("out.bmp")}, dir_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Path("out.bmp")));
+}
+
+TEST_F(SvgWarnings, ThatNeverEndAreCutShortWithANote) {
+  WriteHugeTexts("floods.svg", 600);
+  const RunResult run = RunProgram({PIXOLO_TOOL, "render", Path("floods.svg"), Path("out.bmp")}, dir_);
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
+  // Measuring and drawing are a helper each, each passing on at most 64 KiB.
+  EXPECT_LE(run.err.size(), 2 * (64 * 1024 + 100));
+  std::istringstream lines(run.err);
+  int notes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.starts_with("warning: ")) << line;
+    notes += line == "warning: weitere Warnungen dieser SVG-Grafik ausgelassen";
+  }
+  EXPECT_GE(notes, 1);
+}
+
 }  // namespace
 }  // namespace pixolo::test
