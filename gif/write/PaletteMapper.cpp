@@ -111,21 +111,10 @@ std::uint8_t TNearestColor::FindShared(int red, int green, int blue) const {
   const auto cell = static_cast<std::uint32_t>((red >> kFineShift) << (2 * kFineBits) |
                                                (green >> kFineShift) << kFineBits | (blue >> kFineShift));
   const std::uint64_t list = fine_[cell];
-  const auto nearestOf = [&](const std::uint8_t* candidate, std::size_t count) {
-    std::uint8_t best = candidate[0];
-    int bestDistance = DistanceTo(best, red, green, blue);
-    for (std::size_t i = 1; i < count; ++i) {
-      const int d = DistanceTo(candidate[i], red, green, blue);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = candidate[i];
-      }
-    }
-    return best;
-  };
-  if (list == kUnbuilt) return nearestOf(all_.data(), all_.size());
+  if (list == kUnbuilt) return NearestOf(all_.data(), all_.size(), red, green, blue);
   if (list & kSingle) return static_cast<std::uint8_t>(list);
-  return nearestOf(pool_.data() + (list >> kCountBits), static_cast<std::size_t>(list & kCountMask));
+  return NearestOf(pool_.data() + (list >> kCountBits), static_cast<std::size_t>(list & kCountMask), red,
+                   green, blue);
 }
 
 TPaletteMapper::TPaletteMapper(std::span<const TPaletteEntry> palette, int width, TPaletteDither dither)

@@ -17,6 +17,7 @@
 // errors are bounded, so that no error bleeds across a picture.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,18 +38,8 @@ class TNearestColor {
     if (list == kUnbuilt) list = BuildFine(cell);
     // Most cells of a photograph have one candidate, kept in the cell itself.
     if (list & kSingle) return static_cast<std::uint8_t>(list);
-    const auto count = static_cast<std::uint32_t>(list & kCountMask);
-    const std::uint8_t* candidate = pool_.data() + (list >> kCountBits);
-    std::uint8_t best = candidate[0];
-    int bestDistance = DistanceTo(best, red, green, blue);
-    for (std::uint32_t i = 1; i < count; ++i) {
-      const int d = DistanceTo(candidate[i], red, green, blue);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = candidate[i];
-      }
-    }
-    return best;
+    return NearestOf(pool_.data() + (list >> kCountBits), static_cast<std::size_t>(list & kCountMask), red,
+                     green, blue);
   }
 
   int Count() const { return static_cast<int>(entries_.size()); }
@@ -87,6 +78,17 @@ class TNearestColor {
     const int g = green - entry.Green;
     const int b = blue - entry.Blue;
     return r * r + g * g + b * b;
+  }
+  // Distance and index in one key, so the least is found without a branch
+  // per candidate (which a photograph's colours would take either way) and
+  // equally near entries go to the lowest index.
+  std::uint8_t NearestOf(const std::uint8_t* candidate, std::size_t count, int red, int green,
+                         int blue) const {
+    std::uint32_t best = ~0u;
+    for (std::size_t i = 0; i < count; ++i)
+      best = std::min(
+          best, static_cast<std::uint32_t>(DistanceTo(candidate[i], red, green, blue)) << 8 | candidate[i]);
+    return static_cast<std::uint8_t>(best);
   }
   std::uint64_t BuildFine(std::uint32_t cell);
   std::uint64_t Coarse(std::uint32_t cell);
