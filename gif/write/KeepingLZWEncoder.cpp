@@ -69,26 +69,32 @@ void TKeepingLZWEncoder::EncodePixels() {
   std::int64_t length = 0;
   const std::uint8_t* begin = nullptr;
   const std::uint8_t* end = nullptr;
+  const std::uint16_t* const strings = table.data();
   while (NextSpan(begin, end)) {
     const std::uint8_t* colours = ColoursEnd(begin, end);
-    for (const std::uint8_t* at = begin; at < colours; ++at) {
+    const std::uint8_t* at = begin;
+    if (!started && at < colours) {
+      current_ = *at++;
+      length = 1;
+      started = true;
+    }
+    // The string in a register while it grows; the member only where a code goes out.
+    int current = current_;
+    for (; at < colours; ++at) {
       const int pixel = *at;
-      if (!started) {
-        current_ = pixel;
-        length = 1;
-        started = true;
-        continue;
-      }
       const std::uint16_t found =
-          (*lookup_)[static_cast<std::size_t>(current_) * 256 + static_cast<std::size_t>(pixel)];
+          strings[static_cast<std::size_t>(current) * 256 + static_cast<std::size_t>(pixel)];
       if (found != 0) {
-        current_ = found - 1;
+        current = found - 1;
         ++length;
         continue;
       }
+      current_ = current;
       EndString(pixel, length);
+      current = current_;
       length = 1;
     }
+    current_ = current;
     if (colours != end) RaiseColourError();
   }
   PutCode(current_);
