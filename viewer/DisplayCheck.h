@@ -3,7 +3,10 @@
 // the viewer says in German what is missing first and ends with status 1.
 #pragma once
 
+#include <QtGlobal>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pixolo {
 
@@ -14,5 +17,27 @@ bool HasDisplay(std::string_view platform, std::string_view display, std::string
 
 // The same for this process's environment.
 bool HasDisplay();
+
+// The display a start could not reach, in the words of the German message:
+// "DISPLAY=:55", "WAYLAND_DISPLAY=wayland-1", both, or empty.
+std::string NamedDisplay(std::string_view display, std::string_view wayland);
+
+// Held while the application object starts. A display that is named but
+// cannot be reached (its server gone, a stale DISPLAY over ssh) ends the
+// process inside Qt with its English lines and an abort; under this guard it
+// ends with the German message and status 1 instead. Qt's lines of a start
+// that succeeds are passed on when the guard ends.
+class TDisplayStart {
+ public:
+  TDisplayStart();
+  ~TDisplayStart();
+  TDisplayStart(const TDisplayStart&) = delete;
+  TDisplayStart& operator=(const TDisplayStart&) = delete;
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+  QtMessageHandler previous_ = nullptr;
+};
 
 }  // namespace pixolo

@@ -13,6 +13,10 @@ inline constexpr const char* SApplicationTitle = SCaption;
 inline constexpr const char* SNoDisplay =
     "Pixolo braucht eine grafische Oberfläche, aber es ist keine da (weder DISPLAY noch "
     "WAYLAND_DISPLAY ist gesetzt). Starten Sie Pixolo in einer Desktop-Sitzung.";
+// A display is named but cannot be reached (%s: "DISPLAY=:55", ...).
+inline constexpr const char* SDisplayUnreachable =
+    "Pixolo kann die grafische Oberfläche nicht erreichen (%s). Starten Sie Pixolo in einer "
+    "Desktop-Sitzung.";
 
 // The mask the folder list starts with, and the type patterns of the toggles.
 // A toggle stands for every extension its files are found under: JPEG files

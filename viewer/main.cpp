@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ int main(int argc, char* argv[]) {
   }
   // GIF pictures are registered with the picture container before the window exists.
   const pixolo::TGIFUnit gifUnit;
+  std::optional<pixolo::TDisplayStart> starting(std::in_place);
   QApplication application(argc, argv);
+  starting.reset();
   QApplication::setApplicationName(QStringLiteral("pixolo"));
   // Qt's own words in the dialogs and boxes (buttons, labels) in German too,
   // where Qt's translations are installed.
