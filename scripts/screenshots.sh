@@ -37,7 +37,7 @@ export DISPLAY=:97
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp &
 xvfb_pid=$!
 sleep 1
-export XDG_CONFIG_HOME="$work/config" # the first run: the window as specified
+export XDG_CONFIG_HOME="$work/config" # the first run: the window as it first starts
 export QT_QPA_PLATFORM=xcb
 
 "$viewer" "$pictures/a-one-colour.bmp" &
