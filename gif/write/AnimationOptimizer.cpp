@@ -270,14 +270,20 @@ void TAnimationWriter::ChooseTables() {
   searches_.emplace_back(&shared_, std::move(prepared));
   ParallelFor(static_cast<int>(n), options_.Threads, [&](int frame) {
     const auto k = static_cast<std::size_t>(frame);
+    // Summed here and stored once: neighbouring frames' sums share a cache
+    // line, and their threads would take it from each other at every pixel.
+    double frameError = 0;
+    std::int64_t frameChanged = 0;
     for (std::size_t at = 0; at < Size(); at += kErrorSampleStep) {
       const std::uint32_t rgb = pictures_[k][at];
       if (rgb == kClear || !Changes(pictures_, k, at)) continue;
       const std::uint8_t index = nearestShared.FindShared(
           static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
-      error[k] += DistanceOf(rgb, shared_[index]);
-      ++changed[k];
+      frameError += DistanceOf(rgb, shared_[index]);
+      ++frameChanged;
     }
+    error[k] = frameError;
+    changed[k] = frameChanged;
   });
   double totalError = 0;
   std::int64_t totalChanged = 0;

@@ -7,6 +7,8 @@
 // starting threads each time.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -19,10 +21,21 @@
 
 namespace pixolo {
 
-// The threads a caller asking for threads (0: one per processor) gets.
+// The processors this process may run on: fewer than the machine has under
+// taskset, a container's CPU set or a batch system's share, where a thread
+// per processor of the machine would only take turns.
+inline int UsableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The threads a caller asking for threads (0: one per usable processor) gets.
 inline int ThreadsFor(int threads) {
   if (threads > 0) return threads;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int usable = UsableProcessors();
+  return usable;
 }
 
 class TWorkPool {
