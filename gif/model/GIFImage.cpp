@@ -10,12 +10,16 @@
 #include "gif/model/GIFSubImage.h"
 #include "gif/model/GIFTrailer.h"
 #include "gif/model/GIFUnit.h"
+#include "toolkit/ReadBufferStream.h"
 #include "toolkit/Streams.h"
 #include "toolkit/WriteBufferStream.h"
 
 namespace pixolo {
 
 namespace {
+
+// Large enough that a file's reads are few, small beside any frame.
+constexpr std::size_t kReadBuffer = 1 << 20;
 
 // Writing to memory costs no system call a write; only such streams are
 // written without a buffer. (Their subclasses, which tests make to fail or
@@ -190,27 +194,18 @@ void TGIFImage::ReadImage(TStream& stream) {
     return;
   }
   // Headers and extension blocks are read a byte or a few at a time; from a
-  // file each read would be a system call. Read the rest of the stream once
-  // and take the blocks from memory, then leave the stream where the reading
-  // stopped. A stream that delivers less than its size is read directly, so
-  // that its short reads fail as they would.
-  const std::int64_t start = stream.Position();
-  const std::int64_t remaining = std::max<std::int64_t>(stream.Size() - start, 0);
-  TMemoryStream copy;
-  copy.SetSize(remaining);
-  if (remaining > 0 && stream.Read(copy.Memory(), remaining) != remaining) {
-    stream.SetPosition(start);
-    read(stream);
-    return;
-  }
-  copy.SetPosition(0);
+  // file each read would be a system call. They come from a buffer instead,
+  // a window of the file rather than all of it, so that a large animation's
+  // file is not held in memory beside its frames while they are decoded.
+  // The stream is left where the reading stopped.
+  TReadBufferStream buffered(stream, kReadBuffer);
   try {
-    read(copy);
+    read(buffered);
   } catch (...) {
-    stream.SetPosition(start + copy.Position());
+    buffered.SyncSource();
     throw;
   }
-  stream.SetPosition(start + copy.Position());
+  buffered.SyncSource();
 }
 
 void TGIFImage::SaveToStream(TStream& stream) {
