@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "gif/PixoloGIF.h"
+#include "gif/write/ColorTablePadding.h"
 #include "gif/write/FittedReduction.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
@@ -146,6 +147,9 @@ void WriteGif(const TGraphic& picture, const TExportSettings& settings, const st
   } else {
     gif.Assign(&picture);
   }
+  // Pixels past their table were shown black; they are kept, the table
+  // padded to hold them, instead of failing the export.
+  PadColorTablesToPixels(gif);
   gif.SaveToFile(path);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "tests/support/GIFBytes.h"
 #include "tests/support/GifFixtures.h"
 #include "tests/support/GiflibFiles.h"
 #include "tests/support/ToolRunner.h"
@@ -147,6 +148,27 @@ TEST_F(ExportTest, AnAnimationIsResavedWithItsFramesAndTiming) {
   EXPECT_EQ(read->Frames[1].Delay, 9);
   EXPECT_EQ(read->Frames[1].Disposal, 2);
   EXPECT_EQ(read->Shown(1, 0, 0), static_cast<long>(test::ColorOf(test::BasicColors()[3])));
+}
+
+// Pixels past their colour table show black and are kept, the table padded
+// to hold them, as the tool's convert keeps them.
+TEST_F(ExportTest, PixelsPastTheirTableAreKeptWithTheTablePadded) {
+  test::Bytes bytes = test::Header(3, 1, 0x80);
+  test::Append(bytes, test::ColorTable(2));
+  test::Append(bytes, test::ImageDescriptor(0, 0, 3, 1));
+  test::Append(bytes, test::LiteralImageData(2, {0, 1, 3}));
+  bytes.push_back(0x3B);
+  folder_.Write("past.gif", std::string(bytes.begin(), bytes.end()));
+  const auto form = Showing("past.gif");
+  services_.ExportAnswers = {Answer(target_.File("kept.gif"), redNone, dkClosest)};
+  form->ExportClick(form.get());
+  EXPECT_TRUE(services_.Errors.empty()) << services_.Errors.front();
+  const auto read = Read(target_.File("kept.gif"));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->Frames.size(), 1u);
+  EXPECT_EQ(read->Frames[0].Pixels, (std::vector<std::uint8_t>{0, 1, 3}));
+  ASSERT_EQ(read->Frames[0].Colors.size(), 4u);
+  EXPECT_EQ(read->Frames[0].Colors[3], (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
 TEST_F(ExportTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
