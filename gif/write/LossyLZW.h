@@ -6,15 +6,18 @@
 // may be its own colour or the transparent index alike; with a lossy level
 // any pixel may also take a colour within the level's tolerance of its own.
 // The frame is parsed as the encoder parses it (greedy strings, the same
-// table and the same clears): where the next pixel's own index does not
-// extend the current string, another choice of it that does is taken (the
-// transparent index first, then the nearest colour). A string ends only where
-// no choice extends it; the next one starts with the kind the pixel before
-// had (transparent runs go on as transparent, drawn areas as drawn), so the
-// table's entries are those the frame will use again. The encoder, run over
-// the chosen pixels, makes exactly these strings (a string that could go on
-// would have), so the file is what the parse counted and any decoder reads
-// it; no pixel shows other than it may.
+// table and the same clears). Without loss, where the next pixel's own index
+// does not extend the current string, the transparent index does if the
+// pixel is still; the next string starts with the kind the pixel before had
+// (transparent runs go on as transparent, drawn areas as drawn), so the
+// table's entries are those the frame will use again. With loss, each string
+// is the longest of the table that the pixels may be shown as, found by a
+// bounded search through its longer strings (the fewest moved among equally
+// long ones): the choice of the next pixel alone often takes a colour whose
+// strings end at once. Either way a string ends only where no choice extends
+// it, so the encoder, run over the chosen pixels, makes exactly these strings,
+// the file is what the parse counted and any decoder reads it; no pixel shows
+// other than it may.
 //
 // The lossy level follows gifsicle's --lossy: 0 changes no colour, 20 is
 // light, 200 heavy. The transparent index is never given to a pixel that is
