@@ -10,7 +10,7 @@
 # the pictures of gigabytes written on the way are deleted again, the sparse
 # 3 and 9 GB inputs take no disk space. The full-disk rows mount a 2 MB tmpfs
 # on WORKDIR/full, so they need root; without it they are skipped.
-# PIXOLO_BIN chooses the binaries (default /work/frozen-bin).
+# PIXOLO_BIN chooses the binaries (default build/bin of this checkout).
 #
 # A row is marked FAULT when the tool crashed (exit 128 or more), ran past
 # 10 s, peaked above 1.5 GB or said std::bad_alloc.
@@ -18,7 +18,7 @@ set -uo pipefail
 
 [[ $# -eq 1 ]] || { echo "usage: $0 WORKDIR" >&2; exit 2; }
 HERE=$(cd "$(dirname "$0")" && pwd)
-BIN=${PIXOLO_BIN:-/work/frozen-bin}
+BIN=${PIXOLO_BIN:-$(cd "$(dirname "$0")/.." && pwd)/build/bin}
 T=$BIN/pixolo-tool
 H=$BIN/pixolo-svg-render
 W=$(realpath -m "$1")
