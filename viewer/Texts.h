@@ -98,7 +98,8 @@ inline constexpr const char* SHelpMouse =
     "Strg+Mausrad:  Vergrößern und verkleinern\n"
     "Klick auf den freien Hintergrund:  Hintergrund weiß/schwarz";
 inline constexpr const char* SHelpAbout =
-    "Über Pixolo 1.1: ein kleiner, schneller Bildbetrachter für GIF-, JPEG- und BMP-Bilder. "
+    "Über Pixolo 1.1: ein kleiner, schneller Bildbetrachter für GIF-, JPEG- und BMP-Bilder und "
+    "(mit „Weitere Bilder anzeigen“) PNG, WebP, TIFF, SVG und Symbole. "
     "© 1999–2025 Zinnowa Verlag";
 
 // Status bar. Panel 0 is a fixed notice; panels 3 and 4 start without the blank.
