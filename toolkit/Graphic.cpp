@@ -53,9 +53,9 @@ void TGraphic::WriteData(TStream& stream) {
 
 void TGraphic::LoadFromFile(const std::string& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-  // Every reader holds the file's bytes in memory while it decodes them, so a
-  // file larger than the largest picture the budget allows is refused before
-  // a byte is read.
+  // Most readers hold the file's bytes in memory while they decode them (a
+  // GIF's reads through a buffer), so a file larger than the largest picture
+  // the budget allows is refused before a byte is read.
   if (stream.Size() > TBitmap::MaxPixelBytes()) throw EOutOfMemory();
   LoadFromStream(stream);
 }
