@@ -263,8 +263,12 @@ void TAnimationWriter::ChooseTables() {
   // The shared palette's search, made here for the cells of its histogram's
   // colours, serves the mapping too.
   auto prepared = std::make_unique<TNearestColor>(shared_);
+  std::vector<std::uint32_t> pointColours;
+  pointColours.reserve(sharedPoints_.size());
   for (const TColorPoint& p : sharedPoints_)
-    prepared->Prepare(static_cast<int>(p.Red), static_cast<int>(p.Green), static_cast<int>(p.Blue));
+    pointColours.push_back(static_cast<std::uint32_t>(p.Red) << 16 |
+                           static_cast<std::uint32_t>(p.Green) << 8 | static_cast<std::uint32_t>(p.Blue));
+  prepared->PrepareAll(pointColours, options_.Threads);
   const TNearestColor& nearestShared = *prepared;
   searches_.clear();
   searches_.emplace_back(&shared_, std::move(prepared));
@@ -385,10 +389,7 @@ void TAnimationWriter::Reduce() {
     if (std::any_of(searches_.begin(), searches_.end(), [&](const auto& s) { return s.first == palette; }))
       continue;
     auto search = std::make_unique<TNearestColor>(*palette);
-    for (const std::uint32_t rgb : pictures_[k])
-      if (rgb != kClear)
-        search->Prepare(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
-                        static_cast<int>(rgb & 0xFF));
+    search->PrepareAll(pictures_[k], options_.Threads);
     searches_.emplace_back(palette, std::move(search));
   }
   // A still pixel keeps what the frame before showed when both frames share

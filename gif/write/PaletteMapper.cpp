@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "gif/write/ParallelFor.h"
+
 namespace pixolo {
 
 namespace {
@@ -47,7 +49,9 @@ TNearestColor::TNearestColor(std::span<const TPaletteEntry> palette)
   }
 }
 
-std::uint64_t TNearestColor::Candidates(std::span<const std::uint8_t> from, const int (&low)[3], int size) {
+std::size_t TNearestColor::AppendCandidates(std::vector<std::uint8_t>& out,
+                                            std::span<const std::uint8_t> from, const int (&low)[3],
+                                            int size) const {
   const int high[3] = {low[0] + size - 1, low[1] + size - 1, low[2] + size - 1};
   // No colour of the box is further from its nearest entry than the least
   // farthest-corner distance of any entry; entries nearer than that to the
@@ -59,15 +63,21 @@ std::uint64_t TNearestColor::Candidates(std::span<const std::uint8_t> from, cons
                                 SquaredReach(entry.Green, low[1], high[1]) +
                                 SquaredReach(entry.Blue, low[2], high[2]));
   }
-  const std::uint64_t offset = pool_.size();
+  const std::size_t before = out.size();
   for (const std::uint8_t e : from) {
     const TEntry& entry = entries_[e];
     if (SquaredGap(entry.Red, low[0], high[0]) + SquaredGap(entry.Green, low[1], high[1]) +
             SquaredGap(entry.Blue, low[2], high[2]) <=
         bound)
-      pool_.push_back(e);
+      out.push_back(e);
   }
-  return offset << kCountBits | (pool_.size() - offset);
+  return out.size() - before;
+}
+
+std::uint64_t TNearestColor::Candidates(std::span<const std::uint8_t> from, const int (&low)[3], int size) {
+  const std::uint64_t offset = pool_.size();
+  const std::size_t count = AppendCandidates(pool_, from, low, size);
+  return offset << kCountBits | count;
 }
 
 std::uint64_t TNearestColor::Coarse(std::uint32_t cell) {
@@ -99,6 +109,82 @@ std::uint64_t TNearestColor::BuildFine(std::uint32_t cell) {
   }
   fine_[cell] = list;
   return list;
+}
+
+template <class From>
+void TNearestColor::BuildCells(std::vector<std::uint64_t>& table, std::span<const std::uint32_t> cells,
+                               int bits, const From& from, int threads) {
+  if (cells.empty()) return;
+  // Parts of some cells each, so that a few cells do not wake every thread.
+  constexpr std::size_t kCellsAPart = 256;
+  const int parts =
+      std::clamp(static_cast<int>((cells.size() + kCellsAPart - 1) / kCellsAPart), 1, ThreadsFor(threads));
+  struct TPart {
+    std::vector<std::uint8_t> Pool;
+    std::vector<std::uint64_t> Lists;
+  };
+  std::vector<TPart> made(static_cast<std::size_t>(parts));
+  const int shift = 8 - bits;
+  const int mask = (1 << bits) - 1;
+  ParallelFor(parts, threads, [&](int part) {
+    TPart& mine = made[static_cast<std::size_t>(part)];
+    const std::size_t first = cells.size() * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t last =
+        cells.size() * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+    for (std::size_t i = first; i < last; ++i) {
+      const std::uint32_t cell = cells[i];
+      const int low[3] = {static_cast<int>(cell >> (2 * bits)) << shift,
+                          static_cast<int>((cell >> bits) & static_cast<std::uint32_t>(mask)) << shift,
+                          static_cast<int>(cell & static_cast<std::uint32_t>(mask)) << shift};
+      const std::uint64_t offset = mine.Pool.size();
+      mine.Lists.push_back(offset << kCountBits | AppendCandidates(mine.Pool, from(low), low, 1 << shift));
+    }
+  });
+  // The parts' pools one after the other in the shared one.
+  std::size_t i = 0;
+  for (const TPart& part : made) {
+    const std::uint64_t base = pool_.size();
+    pool_.insert(pool_.end(), part.Pool.begin(), part.Pool.end());
+    for (const std::uint64_t list : part.Lists) {
+      const std::uint64_t at = base + (list >> kCountBits);
+      // A fine cell of one candidate keeps it in itself, as BuildFine does.
+      const bool single = bits == kFineBits && (list & kCountMask) == 1;
+      table[cells[i++]] = single ? kSingle | pool_[at] : at << kCountBits | (list & kCountMask);
+    }
+  }
+}
+
+void TNearestColor::PrepareAll(std::span<const std::uint32_t> colours, int threads) {
+  std::vector<std::uint8_t> wanted(fine_.size(), 0);
+  std::vector<std::uint8_t> wantedCoarse(coarse_.size(), 0);
+  std::vector<std::uint32_t> fine;
+  std::vector<std::uint32_t> coarse;
+  for (const std::uint32_t rgb : colours) {
+    if (rgb > 0xFFFFFFu) continue;
+    const int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF),
+              blue = static_cast<int>(rgb & 0xFF);
+    const std::uint32_t f = CellOf(red, green, blue, kFineBits);
+    if (fine_[f] != kUnbuilt || wanted[f] != 0) continue;
+    wanted[f] = 1;
+    fine.push_back(f);
+    const std::uint32_t c = CellOf(red, green, blue, kCoarseBits);
+    if (coarse_[c] != kUnbuilt || wantedCoarse[c] != 0) continue;
+    wantedCoarse[c] = 1;
+    coarse.push_back(c);
+  }
+  BuildCells(
+      coarse_, coarse, kCoarseBits, [&](const int(&)[3]) { return std::span<const std::uint8_t>(all_); },
+      threads);
+  // The coarse lists are in the pool now, and it does not change while the
+  // fine ones are made from them.
+  BuildCells(
+      fine_, fine, kFineBits,
+      [&](const int(&low)[3]) {
+        const std::uint64_t list = coarse_[CellOf(low[0], low[1], low[2], kCoarseBits)];
+        return std::span<const std::uint8_t>(pool_.data() + (list >> kCountBits),
+                                             static_cast<std::size_t>(list & kCountMask));
+      },
+      threads);
 }
 
 void TNearestColor::Prepare(int red, int green, int blue) {

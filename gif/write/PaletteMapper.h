@@ -45,6 +45,10 @@ class TNearestColor {
   int Count() const { return static_cast<int>(entries_.size()); }
   // Makes the candidates of the cell of a colour now.
   void Prepare(int red, int green, int blue);
+  // The same for many colours (0x00RRGGBB; values above 24 bits are passed
+  // over), the cells made on threads (0: one per usable processor): the lists
+  // are those Prepare makes, in another order in the pool.
+  void PrepareAll(std::span<const std::uint32_t> colours, int threads);
   // What Find answers, changing nothing, so that threads may share the
   // search: from the cell's candidates when they are made (Prepare), else
   // from every entry.
@@ -91,6 +95,20 @@ class TNearestColor {
     return static_cast<std::uint8_t>(best);
   }
   std::uint64_t BuildFine(std::uint32_t cell);
+  // The candidates of the box at low, size long, among from, appended to out;
+  // answers how many.
+  std::size_t AppendCandidates(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> from,
+                               const int (&low)[3], int size) const;
+  // Builds the lists of cells (unbuilt ones of table, of bits a channel)
+  // on threads, each from the candidates list(cell) gives.
+  template <class From>
+  void BuildCells(std::vector<std::uint64_t>& table, std::span<const std::uint32_t> cells, int bits,
+                  const From& from, int threads);
+  static std::uint32_t CellOf(int red, int green, int blue, int bits) {
+    const int shift = 8 - bits;
+    return static_cast<std::uint32_t>((red >> shift) << (2 * bits) | (green >> shift) << bits |
+                                      (blue >> shift));
+  }
   std::uint64_t Coarse(std::uint32_t cell);
   // The entries of from that can be nearest to a colour of the box whose low
   // corner is low and whose sides are size long, appended to pool_.

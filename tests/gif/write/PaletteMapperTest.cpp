@@ -57,16 +57,29 @@ TEST(NearestColor, AnswersWhatASearchOfEveryEntryAnswers) {
                {"greys", Greys(17)}};
   for (const auto& c : cases) {
     TNearestColor nearest(c.Palette);
+    std::vector<std::uint32_t> asked;
     for (int i = 0; i < 30000; ++i) {
       const int r = any(), g = any(), b = any();
+      asked.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
       ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b))
           << c.Name << " " << r << "," << g << "," << b;
     }
     // The corners of the cells, where a candidate list is most easily cut short.
     for (int r = 0; r < 256; r += 85)
       for (int g = 3; g < 256; g += 4)
-        for (int b = 0; b < 256; b += 63)
+        for (int b = 0; b < 256; b += 63) {
+          asked.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
           ASSERT_EQ(nearest.Find(r, g, b), FullSearch(c.Palette, r, g, b)) << c.Name;
+        }
+    // The same colours through cells made on threads and only read after.
+    TNearestColor shared(c.Palette);
+    shared.PrepareAll(asked, 4);
+    for (const std::uint32_t rgb : asked) {
+      const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
+                b = static_cast<int>(rgb & 0xFF);
+      ASSERT_EQ(shared.FindShared(r, g, b), FullSearch(c.Palette, r, g, b))
+          << c.Name << " " << r << "," << g << "," << b;
+    }
   }
 }
 
