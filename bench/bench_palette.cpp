@@ -54,14 +54,14 @@ using bench::ThreadCpuNanoseconds;
 
 constexpr int kColours = 256;
 
-struct TPictureSpec {
+struct TBenchPicture {
   const char* Name;
   bool Screenshot;
   int Width;
   int Height;
 };
 
-constexpr TPictureSpec kPictures[] = {
+constexpr TBenchPicture kPictures[] = {
     {"photo-160x120", false, 160, 120},
     {"photo-1165x859", false, 1165, 859},
     {"photo-4000x3000", false, 4000, 3000},
@@ -73,12 +73,12 @@ constexpr const char* kOurs[] = {"FittedDiffuse", "FittedNearest"};
 constexpr const char* kPeers[] = {"OctreeFloydSteinberg", "ImageMagick", "ImageMagickFloydSteinberg",
                                   "Libimagequant"};
 
-const TBitmap& Picture(const TPictureSpec& spec) {
+const TBitmap& Picture(const TBenchPicture& sample) {
   static std::map<std::string, std::unique_ptr<TBitmap>> made;
-  std::unique_ptr<TBitmap>& picture = made[spec.Name];
+  std::unique_ptr<TBitmap>& picture = made[sample.Name];
   if (!picture)
-    picture = spec.Screenshot ? bench::ScreenshotBitmap(spec.Width, spec.Height)
-                              : bench::PhotographBitmap(spec.Width, spec.Height);
+    picture = sample.Screenshot ? bench::ScreenshotBitmap(sample.Width, sample.Height)
+                                : bench::PhotographBitmap(sample.Width, sample.Height);
   return *picture;
 }
 
@@ -86,8 +86,8 @@ double PixelCount(const TBitmap& picture) {
   return static_cast<double>(picture.Width()) * picture.Height();
 }
 
-std::string Key(const char* method, const TPictureSpec& spec) {
-  return std::string(method) + "/" + spec.Name;
+std::string Key(const char* method, const TBenchPicture& sample) {
+  return std::string(method) + "/" + sample.Name;
 }
 
 // Owns what a C library made, handing it back to destroy at the end.
@@ -250,9 +250,9 @@ void RecordQuality(benchmark::State& state, const std::string& key, const TBitma
   state.counters["colours"] = DistinctColours(rgb);
 }
 
-void Fitted(benchmark::State& state, const TPictureSpec& spec, const char* method, TPaletteDither dither) {
-  const TBitmap& picture = Picture(spec);
-  const std::string key = Key(method, spec);
+void Fitted(benchmark::State& state, const TBenchPicture& sample, const char* method, TPaletteDither dither) {
+  const TBitmap& picture = Picture(sample);
+  const std::string key = Key(method, sample);
   std::unique_ptr<TBitmap> reduced;
   Measure(state, key, picture, [&] {
     reduced = ReduceToFittedPalette(picture, kColours, dither);
@@ -261,9 +261,9 @@ void Fitted(benchmark::State& state, const TPictureSpec& spec, const char* metho
   if (reduced) RecordQuality(state, key, picture, ColoursOf(*reduced));
 }
 
-void OctreeFloydSteinberg(benchmark::State& state, const TPictureSpec& spec) {
-  const TBitmap& picture = Picture(spec);
-  const std::string key = Key("OctreeFloydSteinberg", spec);
+void OctreeFloydSteinberg(benchmark::State& state, const TBenchPicture& sample) {
+  const TBitmap& picture = Picture(sample);
+  const std::string key = Key("OctreeFloydSteinberg", sample);
   std::unique_ptr<TBitmap> reduced;
   Measure(state, key, picture, [&] {
     reduced = ReduceToPalette(picture, redOctree, dkFloydSteinberg, nullptr, 8);
@@ -273,11 +273,11 @@ void OctreeFloydSteinberg(benchmark::State& state, const TPictureSpec& spec) {
 }
 
 // QuantizeImage with the dithering given, or without one its own default.
-void ImageMagick(benchmark::State& state, const TPictureSpec& spec, const char* method,
+void ImageMagick(benchmark::State& state, const TBenchPicture& sample, const char* method,
                  std::optional<DitherMethod> dither) {
   bench::StartImageMagick();
-  const TBitmap& picture = Picture(spec);
-  const std::string key = Key(method, spec);
+  const TBitmap& picture = Picture(sample);
+  const std::string key = Key(method, sample);
   const auto width = static_cast<std::size_t>(picture.Width());
   const auto height = static_cast<std::size_t>(picture.Height());
   const std::vector<std::uint8_t> bgr = Packed(picture, false);
@@ -303,11 +303,11 @@ void ImageMagick(benchmark::State& state, const TPictureSpec& spec, const char* 
   RecordQuality(state, key, picture, rgb);
 }
 
-void Libimagequant(benchmark::State& state, const TPictureSpec& spec) {
+void Libimagequant(benchmark::State& state, const TBenchPicture& sample) {
   // Built with OpenMP, it would take every processor; one thread, as the others.
   omp_set_num_threads(1);
-  const TBitmap& picture = Picture(spec);
-  const std::string key = Key("Libimagequant", spec);
+  const TBitmap& picture = Picture(sample);
+  const std::string key = Key("Libimagequant", sample);
   const int width = picture.Width();
   const int height = picture.Height();
   const std::vector<std::uint8_t> rgba = Packed(picture, true);
@@ -335,21 +335,22 @@ void Libimagequant(benchmark::State& state, const TPictureSpec& spec) {
 }
 
 void Register() {
-  for (const TPictureSpec& spec : kPictures) {
+  for (const TBenchPicture& sample : kPictures) {
     const auto add = [&](const char* method, auto run) {
-      benchmark::RegisterBenchmark(("Palette/" + Key(method, spec)).c_str(), run)
+      benchmark::RegisterBenchmark(("Palette/" + Key(method, sample)).c_str(), run)
           ->Unit(benchmark::kMillisecond);
     };
     add("FittedDiffuse",
-        [spec](benchmark::State& s) { Fitted(s, spec, "FittedDiffuse", TPaletteDither::pdDiffuse); });
+        [sample](benchmark::State& s) { Fitted(s, sample, "FittedDiffuse", TPaletteDither::pdDiffuse); });
     add("FittedNearest",
-        [spec](benchmark::State& s) { Fitted(s, spec, "FittedNearest", TPaletteDither::pdNearest); });
-    add("OctreeFloydSteinberg", [spec](benchmark::State& s) { OctreeFloydSteinberg(s, spec); });
-    add("ImageMagick", [spec](benchmark::State& s) { ImageMagick(s, spec, "ImageMagick", std::nullopt); });
-    add("ImageMagickFloydSteinberg", [spec](benchmark::State& s) {
-      ImageMagick(s, spec, "ImageMagickFloydSteinberg", FloydSteinbergDitherMethod);
+        [sample](benchmark::State& s) { Fitted(s, sample, "FittedNearest", TPaletteDither::pdNearest); });
+    add("OctreeFloydSteinberg", [sample](benchmark::State& s) { OctreeFloydSteinberg(s, sample); });
+    add("ImageMagick",
+        [sample](benchmark::State& s) { ImageMagick(s, sample, "ImageMagick", std::nullopt); });
+    add("ImageMagickFloydSteinberg", [sample](benchmark::State& s) {
+      ImageMagick(s, sample, "ImageMagickFloydSteinberg", FloydSteinbergDitherMethod);
     });
-    add("Libimagequant", [spec](benchmark::State& s) { Libimagequant(s, spec); });
+    add("Libimagequant", [sample](benchmark::State& s) { Libimagequant(s, sample); });
   }
 }
 
@@ -362,9 +363,9 @@ struct TRatioReport {
   }
   ~TRatioReport() {
     bool headed = false;
-    for (const TPictureSpec& spec : kPictures)
+    for (const TBenchPicture& sample : kPictures)
       for (const char* ours : kOurs) {
-        const std::string oursKey = Key(ours, spec);
+        const std::string oursKey = Key(ours, sample);
         const auto perPass = Timings().PerPass(oursKey);
         const auto psnr = MedianQuality(oursKey);
         if (!perPass || !psnr) continue;
@@ -378,9 +379,9 @@ struct TRatioReport {
           std::printf("\n");
           headed = true;
         }
-        std::printf("%-20s %-14s %9.2f %8.2f", spec.Name, ours, *perPass / 1e6, *psnr);
+        std::printf("%-20s %-14s %9.2f %8.2f", sample.Name, ours, *perPass / 1e6, *psnr);
         for (const char* peer : kPeers) {
-          const std::string peerKey = Key(peer, spec);
+          const std::string peerKey = Key(peer, sample);
           const auto ratio = Timings().Ratio(peerKey, oursKey);
           const auto peerPsnr = MedianQuality(peerKey);
           if (ratio && peerPsnr)
