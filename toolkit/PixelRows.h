@@ -22,6 +22,25 @@
 namespace pixolo::pixels {
 
 inline constexpr std::uint32_t kOpaque = 0xFF000000u;
+// Below half of full alpha a pixel counts as transparent: its mask bit is 1.
+inline constexpr unsigned kOpaqueFrom = 128;
+
+// A mask row (1 = transparent, the leftmost pixel in the high bit) from
+// transparent(x), which may also move pixel x's colour where it belongs.
+// Eight pixels make one byte, built in a register. True when some pixel of
+// the row is transparent.
+template <class Transparent>
+bool SplitMaskRow(std::uint8_t* mask, int width, Transparent&& transparent) {
+  unsigned any = 0;
+  for (int x0 = 0; x0 < width; x0 += 8) {
+    const int count = width - x0 < 8 ? width - x0 : 8;
+    unsigned bits = 0;
+    for (int k = 0; k < count; ++k) bits |= static_cast<unsigned>(transparent(x0 + k)) << (7 - k);
+    mask[x0 >> 3] = static_cast<std::uint8_t>(bits);
+    any |= bits;
+  }
+  return any != 0;
+}
 
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t v;

@@ -35,8 +35,6 @@ constexpr png_alloc_size_t kChunkMemoryLimit = 8'000'000;
 constexpr png_uint_32 kChunkCountLimit = 1000;
 constexpr png_byte kSkippedChunks[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 't', 'E', 'X', 't', 0,
                                        'z', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0};
-// Below half of full alpha a pixel counts as transparent.
-constexpr unsigned kOpaqueFrom = 128;
 
 [[noreturn]] void Invalid() {
   throw EInvalidGraphic(FailureKind::InvalidPNG, msg::SInvalidPNG);
@@ -208,19 +206,6 @@ int ReadRow(Decoder& d, std::uint8_t* row) {
   return 0;
 }
 
-// Writes one row of mask bits (1 = transparent), the leftmost pixel in the
-// high bit; pixel(x) moves pixel x's colour where it belongs and answers
-// whether it is transparent. Eight pixels make one byte, built in a register.
-template <class Pixel>
-void SplitRow(std::uint8_t* mask, int width, Pixel&& pixel) {
-  for (int x0 = 0; x0 < width; x0 += 8) {
-    const int count = std::min(8, width - x0);
-    unsigned bits = 0;
-    for (int k = 0; k < count; ++k) bits |= static_cast<unsigned>(pixel(x0 + k)) << (7 - k);
-    mask[x0 >> 3] = static_cast<std::uint8_t>(bits);
-  }
-}
-
 template <int Depth>
 unsigned IndexAt(const std::uint8_t* row, int x) {
   constexpr int kPerByte = 8 / Depth;
@@ -241,7 +226,8 @@ void ConvertPaletteRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* o
     std::memcpy(out, in, static_cast<std::size_t>(AlignedRowBytes(plan.width, Depth, 8)));
   }
   if (mask != nullptr)
-    SplitRow(mask, plan.width, [&](int x) { return plan.indexAlpha[IndexAt<Depth>(in, x)] < kOpaqueFrom; });
+    pixels::SplitMaskRow(mask, plan.width,
+                         [&](int x) { return plan.indexAlpha[IndexAt<Depth>(in, x)] < pixels::kOpaqueFrom; });
 }
 
 void ConvertRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, std::uint8_t* mask) {
@@ -258,19 +244,21 @@ void ConvertRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, std
           return ConvertPaletteRow<8>(plan, in, out, mask);
       }
     case RowKind::GreyAlpha:
-      return SplitRow(mask, plan.width, [&](int x) {
+      pixels::SplitMaskRow(mask, plan.width, [&](int x) {
         out[x] = in[2 * x];
-        return in[2 * x + 1] < kOpaqueFrom;
+        return in[2 * x + 1] < pixels::kOpaqueFrom;
       });
+      return;
     case RowKind::BgrAlpha:
-      return SplitRow(mask, plan.width, [&](int x) {
+      pixels::SplitMaskRow(mask, plan.width, [&](int x) {
         const std::uint8_t* pixel = in + 4 * x;
         std::uint8_t* to = out + 3 * x;
         to[0] = pixel[0];
         to[1] = pixel[1];
         to[2] = pixel[2];
-        return pixel[3] < kOpaqueFrom;
+        return pixel[3] < pixels::kOpaqueFrom;
       });
+      return;
     case RowKind::Direct:
       return;
   }

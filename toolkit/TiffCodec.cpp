@@ -12,6 +12,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
+#include "toolkit/PixelRows.h"
 
 // libtiff reads and writes through the procedures below, on memory of ours.
 // It reports through handlers of the open file, never through the process's
@@ -23,8 +24,6 @@ namespace pixolo {
 
 namespace {
 
-// Below half of full alpha a pixel counts as transparent.
-constexpr unsigned kOpaqueFrom = 128;
 constexpr unsigned kFull = 255;
 
 [[noreturn]] void Invalid() {
@@ -148,36 +147,28 @@ bool Premultiplied(const TIFFRGBAImage& image) {
 // multiplied by alpha get it divided out again where the pixel is visible.
 // Eight pixels make one mask byte (1 = transparent).
 bool ConvertRows(TBitmap& bitmap, TBitmap& mask, bool alpha, bool premultiplied) {
-  const int width = bitmap.Width();
-  unsigned any = 0;
+  bool any = false;
   for (int y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
-    std::uint8_t* bits = mask.ScanLine(y);
-    for (int x0 = 0; x0 < width; x0 += 8) {
-      const int count = std::min(8, width - x0);
-      unsigned byte = 0;
-      for (int k = 0; k < count; ++k) {
-        std::uint8_t* pixel = row + 4 * (x0 + k);
-        const unsigned a = pixel[3];
-        unsigned r = pixel[0];
-        unsigned g = pixel[1];
-        unsigned b = pixel[2];
-        if (premultiplied && a >= kOpaqueFrom && a < kFull) {
-          r = std::min(kFull, (r * kFull + a / 2) / a);
-          g = std::min(kFull, (g * kFull + a / 2) / a);
-          b = std::min(kFull, (b * kFull + a / 2) / a);
-        }
-        pixel[0] = static_cast<std::uint8_t>(b);
-        pixel[1] = static_cast<std::uint8_t>(g);
-        pixel[2] = static_cast<std::uint8_t>(r);
-        pixel[3] = static_cast<std::uint8_t>(kFull);
-        byte |= static_cast<unsigned>(alpha && a < kOpaqueFrom) << (7 - k);
+    any |= pixels::SplitMaskRow(mask.ScanLine(y), bitmap.Width(), [&](int x) {
+      std::uint8_t* pixel = row + 4 * x;
+      const unsigned a = pixel[3];
+      unsigned r = pixel[0];
+      unsigned g = pixel[1];
+      unsigned b = pixel[2];
+      if (premultiplied && a >= pixels::kOpaqueFrom && a < kFull) {
+        r = std::min(kFull, (r * kFull + a / 2) / a);
+        g = std::min(kFull, (g * kFull + a / 2) / a);
+        b = std::min(kFull, (b * kFull + a / 2) / a);
       }
-      bits[x0 >> 3] = static_cast<std::uint8_t>(byte);
-      any |= byte;
-    }
+      pixel[0] = static_cast<std::uint8_t>(b);
+      pixel[1] = static_cast<std::uint8_t>(g);
+      pixel[2] = static_cast<std::uint8_t>(r);
+      pixel[3] = static_cast<std::uint8_t>(kFull);
+      return alpha && a < pixels::kOpaqueFrom;
+    });
   }
-  return any != 0 || alpha;
+  return any || alpha;
 }
 
 // The first page's size from its header, checked before anything is decoded.

@@ -10,6 +10,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Messages.h"
+#include "toolkit/PixelRows.h"
 
 namespace pixolo {
 
@@ -17,8 +18,6 @@ namespace {
 
 // "RIFF", the chunk's size, "WEBP".
 constexpr std::size_t kHeaderBytes = 12;
-// Below half of full alpha a pixel counts as transparent.
-constexpr std::uint8_t kOpaqueFrom = 128;
 constexpr std::uint8_t kOpaque = 0xFF;
 
 [[noreturn]] void Invalid() {
@@ -26,27 +25,19 @@ constexpr std::uint8_t kOpaque = 0xFF;
 }
 
 // Turns rows of B, G, R, A in bitmap (pf32bit) into B, G, R, X with X as the
-// toolkit writes it, and the alpha into mask (1 = transparent). Eight pixels
-// make one mask byte, built in a register. True when some pixel is transparent.
+// toolkit writes it, and the alpha into mask. True when some pixel is transparent.
 bool SplitAlpha(TBitmap& bitmap, TBitmap& mask) {
-  const int width = bitmap.Width();
-  unsigned any = 0;
+  bool any = false;
   for (int y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
-    std::uint8_t* bits = mask.ScanLine(y);
-    for (int x0 = 0; x0 < width; x0 += 8) {
-      const int count = std::min(8, width - x0);
-      unsigned byte = 0;
-      for (int k = 0; k < count; ++k) {
-        std::uint8_t& alpha = row[4 * (x0 + k) + 3];
-        byte |= static_cast<unsigned>(alpha < kOpaqueFrom) << (7 - k);
-        alpha = kOpaque;
-      }
-      bits[x0 >> 3] = static_cast<std::uint8_t>(byte);
-      any |= byte;
-    }
+    any |= pixels::SplitMaskRow(mask.ScanLine(y), bitmap.Width(), [&](int x) {
+      std::uint8_t& alpha = row[4 * x + 3];
+      const bool transparent = alpha < pixels::kOpaqueFrom;
+      alpha = kOpaque;
+      return transparent;
+    });
   }
-  return any != 0;
+  return any;
 }
 
 std::unique_ptr<TBitmap> NewMask(int width, int height) {
