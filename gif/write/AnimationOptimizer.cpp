@@ -1,8 +1,8 @@
 #include "gif/write/AnimationOptimizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <unordered_map>
 
 #include "gif/model/GIFApplicationExtension.h"
 #include "gif/model/GIFGraphicControlExtension.h"
@@ -93,18 +93,34 @@ bool RowStill(const std::vector<TScreen>& pictures, std::size_t k, int y, int wi
 class TIndexOf {
  public:
   explicit TIndexOf(const TEntries& entries) {
-    for (std::size_t i = entries.size(); i-- > 0;) index_[RgbOf(entries[i])] = static_cast<std::uint8_t>(i);
+    keys_.fill(kNoColour);
+    // From the end, so that of equal entries the lowest index stays.
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      std::size_t at = SlotOf(RgbOf(entries[i]));
+      while (keys_[at] != kNoColour && keys_[at] != RgbOf(entries[i])) at = (at + 1) & kMask;
+      keys_[at] = RgbOf(entries[i]);
+      values_[at] = static_cast<std::uint8_t>(i);
+    }
   }
-  // -1 when the colour is not in the palette.
+  // -1 when the colour is not in the palette. An open-addressing table of
+  // four times the palette's size: it is asked for every pixel of a frame.
   int operator()(std::uint32_t rgb) const {
-    const auto found = index_.find(rgb);
-    return found == index_.end() ? -1 : found->second;
+    for (std::size_t at = SlotOf(rgb);; at = (at + 1) & kMask) {
+      if (keys_[at] == rgb) return values_[at];
+      if (keys_[at] == kNoColour) return -1;
+    }
   }
 
  private:
-  std::unordered_map<std::uint32_t, std::uint8_t> index_;
-};
+  static constexpr std::size_t kSlots = 1024;
+  static constexpr std::size_t kMask = kSlots - 1;
+  // No colour of 24 bits.
+  static constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+  static std::size_t SlotOf(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> 22; }
 
+  std::array<std::uint32_t, kSlots> keys_;
+  std::array<std::uint8_t, kSlots> values_{};
+};
 }  // namespace
 
 TAnimationOptimizer::TAnimationOptimizer(const TAnimationOptions& options) : options_(options) {}
