@@ -1,5 +1,7 @@
 #include "gif/write/KeepingLZWEncoder.h"
 
+#include "gif/write/LZWStringTable.h"
+
 namespace pixolo {
 
 namespace {
@@ -30,8 +32,7 @@ void TKeepingLZWEncoder::EmitClear() {
 }
 
 void TKeepingLZWEncoder::ResetTable() {
-  for (const std::uint32_t key : made_) (*lookup_)[key] = 0;
-  made_.clear();
+  table_->Clear(static_cast<std::uint32_t>(FirstFree), static_cast<std::uint32_t>(nextFree_));
   nextFree_ = FirstFree;
   watch_.Reset();
 }
@@ -42,9 +43,9 @@ void TKeepingLZWEncoder::EndString(int pixel, std::int64_t length) {
   PutCode(current_);
   const bool full = nextFree_ >= kTableSize;
   if (!full) {
-    const auto key = static_cast<std::uint32_t>(current_) * 256 + static_cast<std::uint32_t>(pixel);
-    (*lookup_)[key] = static_cast<std::uint16_t>(nextFree_ + 1);
-    made_.push_back(key);
+    const auto p = static_cast<std::uint32_t>(pixel);
+    table_->Store(TLZWStringTable::Slot(static_cast<std::uint32_t>(current_), p), p,
+                  static_cast<std::uint32_t>(nextFree_));
     ++nextFree_;
   }
   if (watch_.ClearAfter(length, full)) EmitClear();
@@ -52,24 +53,23 @@ void TKeepingLZWEncoder::EndString(int pixel, std::int64_t length) {
 }
 
 void TKeepingLZWEncoder::EncodePixels() {
-  // The thread's table, all zero, is given back all zero.
-  thread_local std::vector<std::uint16_t> table(static_cast<std::size_t>(kTableSize) * 256, 0);
-  lookup_ = &table;
+  // The encoder's kind of table, leased empty and given back empty.
+  TLZWStringTable::TLease lease;
+  table_ = &*lease;
   struct Emptier {
     TKeepingLZWEncoder& encoder;
     ~Emptier() {
-      for (const std::uint32_t key : encoder.made_) (*encoder.lookup_)[key] = 0;
-      encoder.made_.clear();
+      encoder.table_->Clear(static_cast<std::uint32_t>(encoder.FirstFree),
+                            static_cast<std::uint32_t>(encoder.nextFree_));
     }
   } emptier{*this};
-  made_.reserve(kTableSize);
   nextFree_ = FirstFree;
   EmitClear();
   bool started = false;
   std::int64_t length = 0;
   const std::uint8_t* begin = nullptr;
   const std::uint8_t* end = nullptr;
-  const std::uint16_t* const strings = table.data();
+  const std::uint16_t* const strings = table_->Entries();
   while (NextSpan(begin, end)) {
     const std::uint8_t* colours = ColoursEnd(begin, end);
     const std::uint8_t* at = begin;
@@ -82,10 +82,10 @@ void TKeepingLZWEncoder::EncodePixels() {
     int current = current_;
     for (; at < colours; ++at) {
       const int pixel = *at;
-      const std::uint16_t found =
-          strings[static_cast<std::size_t>(current) * 256 + static_cast<std::size_t>(pixel)];
+      const std::uint16_t found = strings[TLZWStringTable::Slot(static_cast<std::uint32_t>(current),
+                                                                static_cast<std::uint32_t>(pixel))];
       if (found != 0) {
-        current = found - 1;
+        current = static_cast<int>(TLZWStringTable::CodeOf(found, static_cast<std::uint32_t>(pixel)));
         ++length;
         continue;
       }

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "gif/write/FullTableWatch.h"
 #include "gif/write/GIFEncoder.h"
 
 namespace pixolo {
+
+class TLZWStringTable;
 
 class TKeepingLZWEncoder final : public TGIFEncoder {
  protected:
@@ -25,8 +26,8 @@ class TKeepingLZWEncoder final : public TGIFEncoder {
 
   // Code + 1 of (string, pixel), 0 for none; only entries made since the
   // last clear are set (the thread's, while EncodePixels runs).
-  std::vector<std::uint16_t>* lookup_ = nullptr;
-  std::vector<std::uint32_t> made_;
+  // The thread's leased string table while EncodePixels runs.
+  TLZWStringTable* table_ = nullptr;
   int current_ = 0;
   int nextFree_ = 0;
   TFullTableWatch watch_;

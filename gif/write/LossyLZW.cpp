@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gif/write/FullTableWatch.h"
+#include "gif/write/LZWStringTable.h"
 
 namespace pixolo {
 
@@ -33,9 +34,9 @@ struct TStep {
 // string's longer strings as a list, for the near ones.
 class TStrings {
  public:
-  // lookup: the thread's table, all zero, given back all zero.
-  TStrings(int clearCode, bool keepFull, std::vector<std::uint16_t>& lookup)
-      : clear_(clearCode), keepFull_(keepFull), lookup_(lookup) {
+  // table: the encoder's kind, leased empty and given back empty.
+  TStrings(int clearCode, bool keepFull, TLZWStringTable& table)
+      : clear_(clearCode), keepFull_(keepFull), table_(table) {
     firstChild_.fill(kNone);
     nextSibling_.fill(kNone);
     nextFree_ = clear_ + 2;
@@ -45,7 +46,10 @@ class TStrings {
   TStrings& operator=(const TStrings&) = delete;
 
   int Find(int string, int pixel) const {
-    return lookup_[static_cast<std::size_t>(string) * 256 + static_cast<std::size_t>(pixel)] - 1;
+    const auto p = static_cast<std::uint32_t>(pixel);
+    const std::uint16_t entry =
+        table_.Entries()[TLZWStringTable::Slot(static_cast<std::uint32_t>(string), p)];
+    return entry == 0 ? -1 : static_cast<int>(TLZWStringTable::CodeOf(entry, p));
   }
 
   std::uint8_t Last(int code) const { return last_[static_cast<std::size_t>(code)]; }
@@ -78,8 +82,9 @@ class TStrings {
  private:
   void Add(int string, int pixel) {
     const auto code = static_cast<std::int16_t>(nextFree_++);
-    lookup_[static_cast<std::size_t>(string) * 256 + static_cast<std::size_t>(pixel)] =
-        static_cast<std::uint16_t>(code + 1);
+    const auto p = static_cast<std::uint32_t>(pixel);
+    table_.Store(TLZWStringTable::Slot(static_cast<std::uint32_t>(string), p), p,
+                 static_cast<std::uint32_t>(code));
     last_[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(pixel);
     prefix_[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(string);
     nextSibling_[static_cast<std::size_t>(code)] = firstChild_[static_cast<std::size_t>(string)];
@@ -88,9 +93,9 @@ class TStrings {
 
   void Reset() {
     // Only the entries made since the last clear are taken out again.
+    table_.Clear(static_cast<std::uint32_t>(clear_ + 2), static_cast<std::uint32_t>(nextFree_));
     for (int code = clear_ + 2; code < nextFree_; ++code) {
       const auto at = static_cast<std::size_t>(code);
-      lookup_[static_cast<std::size_t>(prefix_[at]) * 256 + last_[at]] = 0;
       firstChild_[static_cast<std::size_t>(prefix_[at])] = kNone;
       firstChild_[at] = kNone;
       nextSibling_[at] = kNone;
@@ -103,7 +108,7 @@ class TStrings {
   bool keepFull_;
   TFullTableWatch watch_;
   int nextFree_ = 0;
-  std::vector<std::uint16_t>& lookup_;  // code + 1 of (string, pixel); 0: none
+  TLZWStringTable& table_;
   std::array<std::int16_t, kTableSize> firstChild_{};
   std::array<std::int16_t, kTableSize> nextSibling_{};
   std::array<std::int16_t, kTableSize> prefix_{};
@@ -118,7 +123,7 @@ namespace {
 class TPixelChooser {
  public:
   TPixelChooser(const TPixelChoices& choices, std::span<const TPaletteEntry> palette, int limit,
-                std::vector<std::uint16_t>& lookup)
+                TLZWStringTable& table)
       : choices_(choices),
         pixels_(choices.Pixels),
         own_(pixels_.begin(), pixels_.end()),
@@ -126,7 +131,7 @@ class TPixelChooser {
         transparent_(choices.Transparent ? *choices.Transparent : -1),
         limit_(limit),
         count_(static_cast<int>(palette.size())),
-        strings_(1 << std::clamp(choices.CodeSize, 2, 8), choices.KeepFullTables, lookup) {
+        strings_(1 << std::clamp(choices.CodeSize, 2, 8), choices.KeepFullTables, table) {
     if (limit_ < 0) return;
     distance_.resize(static_cast<std::size_t>(count_) * static_cast<std::size_t>(count_));
     for (int a = 0; a < count_; ++a)
@@ -273,9 +278,9 @@ void ChoosePixels(const TPixelChoices& choices, std::span<const TPaletteEntry> p
   if (!anyStill && !lossy) return;
   const double tolerance = LossyTolerance(choices.LossyLevel);
   // Pixels are bytes: the codes start above eight bits at most.
-  // A frame's parse allocates no table: the thread keeps one.
-  thread_local std::vector<std::uint16_t> lookup(static_cast<std::size_t>(kTableSize) * 256, 0);
-  TPixelChooser chooser(choices, palette, lossy ? static_cast<int>(tolerance * tolerance) : -1, lookup);
+  // A frame's parse allocates no table: it leases the thread's encoder table.
+  TLZWStringTable::TLease table;
+  TPixelChooser chooser(choices, palette, lossy ? static_cast<int>(tolerance * tolerance) : -1, *table);
   if (lossy) {
     chooser.ChooseLossy();
   } else {
